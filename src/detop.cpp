@@ -1,0 +1,28 @@
+#include "detop.h"
+
+#include <cstring>
+
+static const uint32_t header_size = 0x200;
+
+void detop(const ips_record &in, ips_record &out)
+{
+	int skip = 0; // leading bytes of the record that lie in the header
+
+	out.off = in.off;
+	out.len = in.len;
+	out.is_rle = in.is_rle;
+	if (in.off < header_size) {
+		out.off = 0;
+		skip = (int)(header_size - in.off);
+		out.len = in.len <= skip ? 0 : (uint16_t)(in.len - skip);
+	} else {
+		out.off = in.off - header_size;
+	}
+
+	if (out.len == 0)
+		return;
+	if (out.is_rle)
+		out.data[0] = in.data[0];
+	else
+		memcpy(out.data, in.data + skip, out.len);
+}

@@ -1,0 +1,12 @@
+// Moving a record past the 512-byte header that the target loses.
+#ifndef DETOP_H
+#define DETOP_H
+
+#include "ips_record.h"
+
+// Sets out to in moved 0x200 bytes toward the start. What falls inside the
+// header is cut away; out.len 0 means nothing of the record remains.
+// Only the bytes of out.data that belong to the new record are written.
+void detop(const ips_record &in, ips_record &out);
+
+#endif

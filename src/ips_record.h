@@ -1,0 +1,48 @@
+// IPS patches: the one place that knows their byte layout.
+//
+// A patch, in file order; every number is unsigned and big-endian:
+//   magic       5 bytes   "PATCH"
+//   records     zero or more, one after the other:
+//     offset    3 bytes   target position of the record's first byte
+//     size      2 bytes   nonzero: a plain record, whose payload follows
+//     payload   size bytes
+//   or, when size is 0, an RLE record:
+//     run       2 bytes   how many times the fill byte is placed
+//     fill      1 byte
+//   end marker  3 bytes   "EOF", where the next offset would stand
+//   anything after the marker is not part of the patch.
+#ifndef IPS_RECORD_H
+#define IPS_RECORD_H
+
+#include <cstdint>
+#include <cstdio>
+
+// The three bytes "EOF" as an offset: readers take them for the end marker,
+// so no record can start there.
+const uint32_t ips_eof_offset = 0x454F46;
+
+struct ips_record {
+	uint32_t off;              // low 24 bits only
+	uint16_t len;              // payload length, or run length of an RLE record
+	int is_rle;                // 1 when the size field was 0
+	unsigned char data[65535]; // payload, or the fill byte in data[0]
+};
+
+// What read_record returns.
+enum {
+	ips_cut_offset = -1, // the input ends inside an offset field
+	ips_end = 0,         // end marker, or the input ends between records
+	ips_read = 1,        // a record was read; feof() tells if it was cut short
+};
+
+uint32_t ips_read_u24(FILE *fp);
+void ips_write_u24(FILE *fp, uint32_t i);
+uint16_t ips_read_u16(FILE *fp);
+void ips_write_u16(FILE *fp, uint16_t i);
+
+int read_record(FILE *fp, ips_record &rec);
+void write_record(FILE *fp, const ips_record &rec);
+// Writes "PATCH" unless this process has written it already.
+void ips_write_magic(FILE *fp);
+
+#endif

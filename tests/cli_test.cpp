@@ -1,0 +1,380 @@
+// Runs the program as a user would: each case in a fresh folder, with its
+// input, its command line, and what standard output, the exit status and the
+// output file must be afterwards.
+#include "patch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> command; // the program, perhaps behind a runner
+
+enum class setup { none, no_input, input_dir, hard_link, sym_link };
+enum class report_to { pipe, closed, full };
+
+struct cli_case {
+	const char *name;
+	std::string input;                 // in.ips
+	std::string report;                // standard output; "{prog}" is the program
+	int status;
+	std::optional<std::string> output; // out.ips afterwards; none: it does not exist
+	std::vector<std::string> args = {"in.ips", "out.ips"};
+	std::optional<std::string> before = std::nullopt; // out.ips before the run
+	setup how = setup::none;
+	report_to to = report_to::pipe;
+};
+
+const std::string heading = "CHUNK | BEFORE          | AFTER           | RLE   \n";
+const std::string two_records = magic + plain(0x210, hex("01 02 03 04")) + rle(0x300, 0x100, 0xAB);
+const std::string two_rows = heading + "    0 | 000210 - 000213 | 000010 - 000013 | N\n" +
+                             "    1 | 000300 - 0003ff | 000100 - 0001ff | Y\n";
+const std::string two_moved =
+	hex("50 41 54 43 48  00 00 10 00 04 01 02 03 04  00 01 00 00 00 01 00 AB  45 4F 46");
+const std::string empty_patch = magic + marker;
+const std::string invalid = "invalid input file.\n\n";
+
+const cli_case cases[] = {
+	// conversions
+	{.name = "two records, moved down",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved},
+	{.name = "only the end marker",
+	 .input = magic + marker,
+	 .report = heading,
+	 .status = 0,
+	 .output = empty_patch},
+	{.name = "magic alone", .input = magic, .report = heading, .status = 0, .output = empty_patch},
+	{.name = "no end marker: finished all the same",
+	 .input = two_records,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved},
+	{.name = "record inside the header is dropped",
+	 .input = magic + plain(0x100, std::string(16, 'h')) + marker,
+	 .report = heading + "    0 | 000100 - 00010f | 000000 - 000000 | N\n",
+	 .status = 0,
+	 .output = empty_patch},
+	{.name = "record straddling the header is clipped",
+	 .input = magic + plain(0x1FE, "ABCD") + rle(0x1F0, 0x20, 0x77) + marker,
+	 .report = heading + "    0 | 0001fe - 000201 | 000000 - 000001 | N\n" +
+	           "    1 | 0001f0 - 00020f | 000000 - 00000f | Y\n",
+	 .status = 0,
+	 .output = magic + plain(0, "CD") + rle(0, 0x10, 0x77) + marker},
+	{.name = "rle of run 0 is listed, not written",
+	 .input = magic + rle(0x300, 0, 0x11) + marker,
+	 .report = heading + "    0 | 000300 - 000300 | 000100 - 000100 | Y\n",
+	 .status = 0,
+	 .output = empty_patch},
+	{.name = "last byte past 0xFFFFFF takes seven digits",
+	 .input = magic + plain(0xFFFFFF, "ab") + marker,
+	 .report = heading + "    0 | ffffff - 1000000 | fffdff - fffe00 | N\n",
+	 .status = 0,
+	 .output = magic + plain(0xFFFDFF, "ab") + marker},
+	{.name = "bytes after the end marker",
+	 .input = magic + plain(0x200, "x") + marker + hex("12 34 56"),
+	 .report = heading + "    0 | 000200 - 000200 | 000000 - 000000 | N\ntruncate ignored",
+	 .status = 0,
+	 .output = magic + plain(0, "x") + marker},
+	{.name = "extra arguments are ignored",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved,
+	 .args = {"in.ips", "out.ips", "more.ips"}},
+	{.name = "an existing output is replaced",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved,
+	 .before = std::string(100, 'o')},
+
+	// the command line and the magic
+	{.name = "no arguments",
+	 .input = "",
+	 .report = "usage: {prog} <input.ips> <output.ips>\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {}},
+	{.name = "one argument",
+	 .input = two_records,
+	 .report = "usage: {prog} <input.ips> <output.ips>\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"in.ips"}},
+	{.name = "wrong magic", .input = "PATCX" + marker, .report = invalid, .status = 1, .output = ""},
+	{.name = "input of 3 bytes", .input = "PAT", .report = invalid, .status = 1, .output = ""},
+	{.name = "empty input", .input = "", .report = invalid, .status = 1, .output = ""},
+
+	// an offset that would read as the end marker
+	{.name = "record moved onto 0x454F46 is refused",
+	 .input = magic + plain(0x210, "ab") + plain(0x455146, "xy") + plain(0x300, "z") + marker,
+	 .report = heading + "    0 | 000210 - 000211 | 000010 - 000011 | N\n" +
+	           "    1 | 455146 - 455147 | 454f46 - 454f47 | N\n" +
+	           "chunk 1 cannot be moved to 454f46: its offset would read as the end marker\n",
+	 .status = 1,
+	 .output = ""},
+	{.name = "empty record moved onto 0x454F46 is just dropped",
+	 .input = magic + rle(0x455146, 0, 0x11) + plain(0x300, "z") + marker,
+	 .report = heading + "    0 | 455146 - 455146 | 454f46 - 454f46 | Y\n" +
+	           "    1 | 000300 - 000300 | 000100 - 000100 | N\n",
+	 .status = 0,
+	 .output = magic + plain(0x100, "z") + marker},
+
+	// inputs that end inside a record
+	{.name = "payload cut short after a longer record",
+	 .input = magic + plain(0x210, "ABCDEFGH") + hex("00 03 00 00 04") + "xy",
+	 .report = heading + "    0 | 000210 - 000217 | 000010 - 000017 | N\n" +
+	           "    1 | 000300 - 000303 | 000100 - 000103 | N\n" + "input ends inside chunk 1\n",
+	 .status = 1,
+	 .output = magic + plain(0x10, "ABCDEFGH") + plain(0x100, hex("78 79 00 00")) + marker},
+	{.name = "input ends after an offset",
+	 .input = magic + hex("00 03 00"),
+	 .report = heading + "    0 | 000300 - 000300 | 000100 - 000100 | Y\n" +
+	           "input ends inside chunk 0\n",
+	 .status = 1,
+	 .output = empty_patch},
+	{.name = "input ends inside a size",
+	 .input = magic + hex("00 03 00 01"),
+	 .report = heading + "    0 | 000300 - 0003ff | 000100 - 0001ff | N\n" +
+	           "input ends inside chunk 0\n",
+	 .status = 1,
+	 .output = magic + plain(0x100, std::string(256, 0)) + marker},
+	{.name = "input ends before the fill byte",
+	 .input = magic + hex("00 03 00 00 00 00 05"),
+	 .report = heading + "    0 | 000300 - 000304 | 000100 - 000104 | Y\n" +
+	           "input ends inside chunk 0\n",
+	 .status = 1,
+	 .output = magic + rle(0x100, 5, 0xFF) + marker},
+	{.name = "input ends inside an offset",
+	 .input = magic + plain(0x210, "ab") + hex("00 03"),
+	 .report = heading + "    0 | 000210 - 000211 | 000010 - 000011 | N\n" +
+	           "input ends inside the offset of chunk 1\n",
+	 .status = 1,
+	 .output = magic + plain(0x10, "ab") + marker},
+
+	// files that cannot be used
+	{.name = "input does not exist",
+	 .input = "",
+	 .report = "cannot open input in.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .how = setup::no_input},
+	{.name = "input does not exist: output untouched",
+	 .input = "",
+	 .report = "cannot open input in.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = "old",
+	 .before = "old",
+	 .how = setup::no_input},
+	{.name = "input is a folder",
+	 .input = "",
+	 .report = "cannot open input in.ips: Is a directory\n",
+	 .status = 1,
+	 .output = "old",
+	 .before = "old",
+	 .how = setup::input_dir},
+	{.name = "output folder does not exist",
+	 .input = two_records + marker,
+	 .report = "cannot create output nodir/out.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "nodir/out.ips"}},
+	{.name = "output is the input",
+	 .input = two_records + marker,
+	 .report = "input and output are the same file: in.ips\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "in.ips"}},
+	{.name = "output is a hard link to the input",
+	 .input = two_records + marker,
+	 .report = "input and output are the same file: out.ips\n",
+	 .status = 1,
+	 .output = two_records + marker,
+	 .how = setup::hard_link},
+	{.name = "output is a symbolic link to the input",
+	 .input = two_records + marker,
+	 .report = "input and output are the same file: out.ips\n",
+	 .status = 1,
+	 .output = two_records + marker,
+	 .how = setup::sym_link},
+	{.name = "output device is full",
+	 .input = two_records + marker,
+	 .report = two_rows + "cannot write output /dev/full: No space left on device\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "/dev/full"}},
+	{.name = "report to a full device",
+	 .input = two_records + marker,
+	 .report = "",
+	 .status = 1,
+	 .output = two_moved,
+	 .to = report_to::full},
+	{.name = "report to a closed standard output",
+	 .input = two_records + marker,
+	 .report = "",
+	 .status = 1,
+	 .output = two_moved,
+	 .to = report_to::closed},
+};
+
+std::string slurp(const std::string &path)
+{
+	std::string s;
+	if (FILE *fp = fopen(path.c_str(), "rb")) {
+		for (int c; (c = getc(fp)) != EOF;)
+			s += char(c);
+		fclose(fp);
+	}
+	return s;
+}
+
+void spit(const std::string &path, const std::string &bytes)
+{
+	FILE *fp = fopen(path.c_str(), "wb");
+	ASSERT_TRUE(fp) << path;
+	fwrite(bytes.data(), 1, bytes.size(), fp);
+	fclose(fp);
+}
+
+bool exists(const std::string &path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+struct result {
+	int status;
+	std::string report;
+	std::string errors;
+};
+
+// Runs the command with args in dir; standard error goes to a file there.
+result run(const std::string &dir, const std::vector<std::string> &args, report_to to)
+{
+	int fd[2];
+	if (pipe(fd) != 0)
+		return {-1, "", "pipe failed"};
+	pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(dir.c_str()) != 0)
+			_exit(126);
+		int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		dup2(err, 2);
+		if (to == report_to::pipe)
+			dup2(fd[1], 1);
+		else if (to == report_to::full)
+			dup2(open("/dev/full", O_WRONLY), 1);
+		else
+			close(1);
+		close(fd[0]);
+		close(fd[1]);
+		std::vector<char *> argv;
+		for (const std::string &a : command)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		for (const std::string &a : args)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		argv.push_back(nullptr);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	close(fd[1]);
+	result r{-1, "", ""};
+	char buf[4096];
+	for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
+		r.report.append(buf, size_t(n));
+	close(fd[0]);
+	int ws;
+	waitpid(pid, &ws, 0);
+	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+	r.errors = slurp(dir + "/stderr.txt");
+	return r;
+}
+
+std::string replaced(std::string s, const std::string &from, const std::string &to)
+{
+	for (size_t at; (at = s.find(from)) != std::string::npos;)
+		s.replace(at, from.size(), to);
+	return s;
+}
+
+// A fresh folder for one case, removed afterwards.
+struct scratch_dir {
+	std::string path;
+	scratch_dir()
+	{
+		char tmpl[] = "/tmp/ips-cli-XXXXXX";
+		path = mkdtemp(tmpl) ? tmpl : "";
+	}
+	~scratch_dir()
+	{
+		if (!path.empty() && system(("rm -rf '" + path + "'").c_str()) != 0)
+			fprintf(stderr, "cannot remove %s\n", path.c_str());
+	}
+};
+
+// One case; a failed ASSERT ends only this case.
+void check(const cli_case &c)
+{
+	scratch_dir tmp;
+	ASSERT_FALSE(tmp.path.empty());
+	const std::string dir = tmp.path, in = dir + "/in.ips", out = dir + "/out.ips";
+
+	if (c.how == setup::input_dir)
+		mkdir(in.c_str(), 0755);
+	else if (c.how != setup::no_input)
+		spit(in, c.input);
+	if (c.before)
+		spit(out, *c.before);
+	if (c.how == setup::hard_link) {
+		ASSERT_EQ(link(in.c_str(), out.c_str()), 0);
+	}
+	if (c.how == setup::sym_link) {
+		ASSERT_EQ(symlink("in.ips", out.c_str()), 0);
+	}
+
+	result r = run(dir, c.args, c.to);
+	EXPECT_EQ(r.status, c.status);
+	if (c.to == report_to::pipe) {
+		EXPECT_EQ(r.report, replaced(c.report, "{prog}", command.back()));
+	}
+	EXPECT_EQ(r.errors, "") << "nothing goes to standard error";
+	if (c.output) {
+		ASSERT_TRUE(exists(out)) << "out.ips is missing";
+		EXPECT_EQ(slurp(out), *c.output);
+	} else {
+		EXPECT_FALSE(exists(out)) << "out.ips should not exist";
+	}
+	if (c.how == setup::none || c.how == setup::hard_link || c.how == setup::sym_link) {
+		EXPECT_EQ(slurp(in), c.input) << "the input was changed";
+	}
+}
+
+TEST(cli, cases)
+{
+	for (const cli_case &c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
+	}
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (argc < 2) {
+		fprintf(stderr, "usage: %s PROGRAM [ARG...]\n", argv[0]);
+		return 2;
+	}
+	command.assign(argv + 1, argv + argc);
+	return RUN_ALL_TESTS();
+}

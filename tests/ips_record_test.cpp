@@ -1,0 +1,175 @@
+#include "ips_record.h"
+
+#include "patch.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+FILE *stream_of(const std::string &bytes)
+{
+	FILE *fp = tmpfile();
+	fwrite(bytes.data(), 1, bytes.size(), fp);
+	rewind(fp);
+	return fp;
+}
+
+std::string rest_of(FILE *fp)
+{
+	std::string s;
+	for (int c; (c = getc(fp)) != EOF;)
+		s += char(c);
+	return s;
+}
+
+std::string contents(FILE *fp)
+{
+	fflush(fp);
+	rewind(fp);
+	return rest_of(fp);
+}
+
+// What write_record puts out for rec, after the magic has gone out once.
+std::string written(const ips_record &rec)
+{
+	FILE *scratch = tmpfile();
+	ips_write_magic(scratch);
+	fclose(scratch);
+	FILE *fp = tmpfile();
+	write_record(fp, rec);
+	std::string s = contents(fp);
+	fclose(fp);
+	return s;
+}
+
+ips_record rec; // 64 KiB: not on the stack
+
+void set(ips_record &r, uint32_t off, bool is_rle, uint16_t len, const std::string &data)
+{
+	r.off = off;
+	r.is_rle = is_rle;
+	r.len = len;
+	memcpy(r.data, data.data(), data.size());
+}
+
+std::string pattern(size_t n)
+{
+	std::string s(n, 0);
+	for (size_t i = 0; i < n; i++)
+		s[i] = char(i * 7 + i / 251);
+	return s;
+}
+
+// Records and their bytes: write_record gives the bytes, read_record takes
+// them back to the same record.
+struct layout_case {
+	const char *name;
+	uint32_t off;
+	bool is_rle;
+	uint16_t len;
+	std::string data; // payload, or the fill byte
+	std::string bytes;
+};
+
+const layout_case layout_cases[] = {
+	{"plain record", 0x10, false, 4, hex("01 02 03 04"), hex("00 00 10 00 04 01 02 03 04")},
+	{"rle record", 0x100, true, 0x100, hex("AB"), hex("00 01 00 00 00 01 00 AB")},
+	{"rle of run 0", 0x123, true, 0, hex("55"), hex("00 01 23 00 00 00 00 55")},
+	{"offset FOE is an ordinary record", 0x464F45, false, 1, "Z", hex("46 4F 45 00 01 5A")},
+	{"highest offset and run", 0xFFFFFF, true, 0xFFFF, hex("00"), hex("FF FF FF 00 00 FF FF 00")},
+	{"largest plain record", 0x200, false, 0xFFFF, pattern(0xFFFF),
+	 hex("00 02 00 FF FF") + pattern(0xFFFF)},
+};
+
+TEST(record, writes_and_reads_the_layout)
+{
+	for (const layout_case &c : layout_cases) {
+		SCOPED_TRACE(c.name);
+		set(rec, c.off, c.is_rle, c.len, c.data);
+		EXPECT_EQ(written(rec), c.bytes);
+
+		memset(&rec, 0xEE, sizeof rec);
+		FILE *fp = stream_of(c.bytes);
+		ASSERT_EQ(read_record(fp, rec), ips_read);
+		EXPECT_EQ(rec.off, c.off);
+		EXPECT_EQ(rec.is_rle, c.is_rle);
+		EXPECT_EQ(rec.len, c.len);
+		EXPECT_EQ(std::string((char *)rec.data, c.data.size()), c.data);
+		EXPECT_FALSE(feof(fp)) << "a whole record must not look cut short";
+		EXPECT_EQ(read_record(fp, rec), ips_end);
+		fclose(fp);
+	}
+}
+
+// Inputs that end early or hold the marker. Every read starts from a record
+// full of 0xEE, the bytes an earlier record could have left.
+struct read_case {
+	const char *name;
+	std::string bytes;
+	int result;
+	uint32_t off = 0;
+	bool is_rle = false;
+	uint16_t len = 0;
+	std::string data = "";
+	std::string rest = ""; // what the stream still holds afterwards
+};
+
+const read_case read_cases[] = {
+	{"empty input", "", ips_end},
+	{"end marker", "EOF", ips_end},
+	{"bytes after the marker stay unread", "EOF\x12\x34", ips_end, 0, false, 0, "", "\x12\x34"},
+	{"one offset byte", hex("00"), ips_cut_offset},
+	{"two offset bytes are not the marker", "EO", ips_cut_offset},
+	{"offset only: rle of run 0, fill FF", hex("00 02 10"), ips_read, 0x210, true, 0, hex("FF")},
+	{"first size byte only: times 256, zero payload", hex("00 02 10 01"), ips_read, 0x210, false,
+	 256, std::string(256, 0)},
+	{"payload cut short is zero-padded", hex("00 02 10 00 04 AA BB"), ips_read, 0x210, false, 4,
+	 hex("AA BB 00 00")},
+	{"run length cut short", hex("00 02 10 00 00 01"), ips_read, 0x210, true, 256, hex("FF")},
+	{"fill byte missing", hex("00 02 10 00 00 00 05"), ips_read, 0x210, true, 5, hex("FF")},
+};
+
+TEST(record, reads_cut_and_marked_inputs)
+{
+	for (const read_case &c : read_cases) {
+		SCOPED_TRACE(c.name);
+		memset(&rec, 0xEE, sizeof rec);
+		FILE *fp = stream_of(c.bytes);
+		ASSERT_EQ(read_record(fp, rec), c.result);
+		if (c.result == ips_read) {
+			EXPECT_EQ(rec.off, c.off);
+			EXPECT_EQ(rec.is_rle, c.is_rle);
+			EXPECT_EQ(rec.len, c.len);
+			EXPECT_EQ(std::string((char *)rec.data, c.data.size()), c.data);
+			EXPECT_TRUE(feof(fp)) << "a cut record must be noticeable";
+			EXPECT_EQ(read_record(fp, rec), ips_end);
+		}
+		EXPECT_EQ(rest_of(fp), c.rest);
+		fclose(fp);
+	}
+}
+
+TEST(record, u24_keeps_only_the_low_24_bits)
+{
+	const struct {
+		uint32_t value;
+		std::string bytes;
+	} cases[] = {
+		{0, hex("00 00 00")},
+		{0x454F46, "EOF"},
+		{0xFFFFFF, hex("FF FF FF")},
+		{0x1000000, hex("00 00 00")},
+		{0x12345678, hex("34 56 78")},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.value);
+		FILE *fp = tmpfile();
+		ips_write_u24(fp, c.value);
+		EXPECT_EQ(contents(fp), c.bytes);
+		fclose(fp);
+	}
+}
+
+} // namespace
