@@ -2,22 +2,18 @@
 // input, its command line, and what standard output, the exit status and the
 // output file must be afterwards.
 #include "patch.h"
+#include "run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <string>
 
 namespace {
 
-std::vector<std::string> command; // the program, perhaps behind a runner
-
 enum class setup { none, no_input, input_dir, hard_link, sym_link };
-enum class report_to { pipe, closed, full };
 
 struct cli_case {
 	const char *name;
@@ -226,100 +222,12 @@ const cli_case cases[] = {
 	 .to = report_to::closed},
 };
 
-std::string slurp(const std::string &path)
-{
-	std::string s;
-	if (FILE *fp = fopen(path.c_str(), "rb")) {
-		for (int c; (c = getc(fp)) != EOF;)
-			s += char(c);
-		fclose(fp);
-	}
-	return s;
-}
-
-void spit(const std::string &path, const std::string &bytes)
-{
-	FILE *fp = fopen(path.c_str(), "wb");
-	ASSERT_TRUE(fp) << path;
-	fwrite(bytes.data(), 1, bytes.size(), fp);
-	fclose(fp);
-}
-
-bool exists(const std::string &path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
-}
-
-struct result {
-	int status;
-	std::string report;
-	std::string errors;
-};
-
-// Runs the command with args in dir; standard error goes to a file there.
-result run(const std::string &dir, const std::vector<std::string> &args, report_to to)
-{
-	int fd[2];
-	if (pipe(fd) != 0)
-		return {-1, "", "pipe failed"};
-	pid_t pid = fork();
-	if (pid == 0) {
-		if (chdir(dir.c_str()) != 0)
-			_exit(126);
-		int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		dup2(err, 2);
-		if (to == report_to::pipe)
-			dup2(fd[1], 1);
-		else if (to == report_to::full)
-			dup2(open("/dev/full", O_WRONLY), 1);
-		else
-			close(1);
-		close(fd[0]);
-		close(fd[1]);
-		std::vector<char *> argv;
-		for (const std::string &a : command)
-			argv.push_back(const_cast<char *>(a.c_str()));
-		for (const std::string &a : args)
-			argv.push_back(const_cast<char *>(a.c_str()));
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	close(fd[1]);
-	result r{-1, "", ""};
-	char buf[4096];
-	for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
-		r.report.append(buf, size_t(n));
-	close(fd[0]);
-	int ws;
-	waitpid(pid, &ws, 0);
-	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-	r.errors = slurp(dir + "/stderr.txt");
-	return r;
-}
-
 std::string replaced(std::string s, const std::string &from, const std::string &to)
 {
 	for (size_t at; (at = s.find(from)) != std::string::npos;)
 		s.replace(at, from.size(), to);
 	return s;
 }
-
-// A fresh folder for one case, removed afterwards.
-struct scratch_dir {
-	std::string path;
-	scratch_dir()
-	{
-		char tmpl[] = "/tmp/ips-cli-XXXXXX";
-		path = mkdtemp(tmpl) ? tmpl : "";
-	}
-	~scratch_dir()
-	{
-		if (!path.empty() && system(("rm -rf '" + path + "'").c_str()) != 0)
-			fprintf(stderr, "cannot remove %s\n", path.c_str());
-	}
-};
 
 // One case; a failed ASSERT ends only this case.
 void check(const cli_case &c)

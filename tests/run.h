@@ -1,0 +1,111 @@
+// Running the built program from the tests, in a folder of its own.
+#ifndef TESTS_RUN_H
+#define TESTS_RUN_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// The program, perhaps behind a runner such as valgrind: the test's arguments.
+inline std::vector<std::string> command;
+
+enum class report_to { pipe, closed, full };
+
+inline std::string slurp(const std::string &path)
+{
+	std::string s;
+	if (FILE *fp = fopen(path.c_str(), "rb")) {
+		char buf[65536];
+		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+			s.append(buf, n);
+		fclose(fp);
+	}
+	return s;
+}
+
+inline void spit(const std::string &path, const std::string &bytes)
+{
+	FILE *fp = fopen(path.c_str(), "wb");
+	ASSERT_TRUE(fp) << path;
+	fwrite(bytes.data(), 1, bytes.size(), fp);
+	fclose(fp);
+}
+
+inline bool exists(const std::string &path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+struct result {
+	int status;
+	std::string report;
+	std::string errors;
+};
+
+// Runs the command with args in dir; standard error goes to a file there.
+inline result run(const std::string &dir, const std::vector<std::string> &args, report_to to)
+{
+	int fd[2];
+	if (pipe(fd) != 0)
+		return {-1, "", "pipe failed"};
+	posix_spawn_file_actions_t fa;
+	posix_spawn_file_actions_init(&fa);
+	posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+	posix_spawn_file_actions_addopen(&fa, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (to == report_to::pipe)
+		posix_spawn_file_actions_adddup2(&fa, fd[1], 1);
+	else if (to == report_to::full)
+		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
+	else
+		posix_spawn_file_actions_addclose(&fa, 1);
+	posix_spawn_file_actions_addclose(&fa, fd[0]);
+	posix_spawn_file_actions_addclose(&fa, fd[1]);
+
+	std::vector<char *> argv;
+	for (const std::string &a : command)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	for (const std::string &a : args)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+	pid_t pid;
+	int failed = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&fa);
+	close(fd[1]);
+	result r{-1, "", ""};
+	char buf[4096];
+	for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
+		r.report.append(buf, size_t(n));
+	close(fd[0]);
+	if (failed)
+		return {-1, r.report, "cannot start " + command[0]};
+	int ws;
+	waitpid(pid, &ws, 0);
+	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+	r.errors = slurp(dir + "/stderr.txt");
+	return r;
+}
+
+// A fresh folder for one case, removed afterwards.
+struct scratch_dir {
+	std::string path;
+	scratch_dir()
+	{
+		char tmpl[] = "/tmp/ips-cli-XXXXXX";
+		path = mkdtemp(tmpl) ? tmpl : "";
+	}
+	~scratch_dir()
+	{
+		if (!path.empty() && system(("rm -rf '" + path + "'").c_str()) != 0)
+			fprintf(stderr, "cannot remove %s\n", path.c_str());
+	}
+};
+
+#endif
