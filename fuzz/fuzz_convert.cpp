@@ -1,0 +1,117 @@
+// Fuzzes the whole conversion in one process: the program's own main runs
+// on every input, and whatever it accepts must come out as a complete patch
+// that does to the headerless target what the input did to the headered one.
+#include "../tests/apply.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// main may return without closing its files, as a process can afford to;
+// here they are tracked and closed after every run.
+static FILE *opened[8];
+
+static FILE *tracked_fopen(const char *path, const char *mode)
+{
+	FILE *fp = fopen(path, mode);
+	for (FILE *&slot : opened)
+		if (fp && !slot) {
+			slot = fp;
+			break;
+		}
+	return fp;
+}
+
+static int tracked_fclose(FILE *fp)
+{
+	for (FILE *&slot : opened)
+		if (slot == fp)
+			slot = nullptr;
+	return fclose(fp);
+}
+
+#define fopen tracked_fopen
+#define fclose tracked_fclose
+#define main convert_main
+#include "../src/main.cpp"
+#undef main
+#undef fopen
+#undef fclose
+#include "../src/detop.cpp"
+#include "../src/ips_record.cpp" // for its written-once magic, reset before every run
+
+static std::string in_path, out_path;
+
+static std::string read_file(const std::string &path)
+{
+	std::string s;
+	if (FILE *fp = fopen(path.c_str(), "rb")) {
+		char buf[65536];
+		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+			s.append(buf, n);
+		fclose(fp);
+	}
+	return s;
+}
+
+static void check(bool ok, const char *what)
+{
+	if (!ok) {
+		fprintf(stderr, "fuzz: %s\n", what);
+		abort();
+	}
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	// Memory-backed where there is such a folder: the input is written anew every run.
+	char shm[] = "/dev/shm/ips-fuzz-XXXXXX", tmp[] = "/tmp/ips-fuzz-XXXXXX";
+	char *tmpl = access("/dev/shm", W_OK) == 0 ? shm : tmp;
+	check(mkdtemp(tmpl) != nullptr, "cannot make a folder");
+	in_path = std::string(tmpl) + "/in.ips";
+	out_path = std::string(tmpl) + "/out.ips";
+	check(freopen("/dev/null", "w", stdout) != nullptr, "cannot silence the report");
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	const std::string input((const char *)data, size);
+	FILE *fp = fopen(in_path.c_str(), "wb");
+	check(fp && fwrite(data, 1, size, fp) == size && fclose(fp) == 0, "cannot write the input");
+	unlink(out_path.c_str());
+
+	header[0] = 'P';
+	char name[] = "ips-headerless";
+	char *argv[] = {name, &in_path[0], &out_path[0], nullptr};
+	int status = convert_main(3, argv);
+	for (FILE *&slot : opened)
+		if (slot) {
+			fclose(slot);
+			slot = nullptr;
+		}
+	clearerr(stdout);
+	const std::string output = read_file(out_path);
+
+	std::string target(0x400, 0);
+	for (size_t i = 0; i < target.size(); i++)
+		target[i] = char(i * 13 + 5);
+	applied before = apply_patch(input, target);
+	applied after = apply_patch(output, target.substr(0x200));
+	bool complete = after.state == applied::ok && after.end == output.size();
+
+	check(status == 0 || status == 1, "exit status other than 0 or 1");
+	if (before.state == applied::no_magic) {
+		check(status == 1 && output.empty(), "an input without the magic was not refused");
+	} else if (status == 0) {
+		check(before.state != applied::cut, "an input that ends inside a record passed");
+		check(complete, "a finished conversion wrote an incomplete patch");
+		check(same_after_cut(before.target, after.target, 0x200),
+		      "the output patch does something else to the target");
+	} else {
+		check(output.empty() || complete, "a failed conversion left a broken patch");
+	}
+	return 0;
+}
