@@ -40,6 +40,7 @@ static int tracked_fclose(FILE *fp)
 #undef fopen
 #undef fclose
 #include "../src/detop.cpp"
+#include "../src/report.cpp"
 #include "../src/ips_record.cpp" // for its written-once magic, reset before every run
 
 static std::string in_path, out_path;

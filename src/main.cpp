@@ -2,6 +2,8 @@
 // 512-byte header into a patch for the same file without that header.
 #include "detop.h"
 #include "ips_record.h"
+#include "report.h"
+#include "stream.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -55,17 +57,9 @@ static bool is_dir(FILE *fp)
 	return fstat(fileno(fp), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
 }
 
-// The last byte that a record covers, or its offset when it covers none.
-static unsigned last(const ips_record &rec)
-{
-	return rec.len ? rec.off + rec.len - 1 : rec.off;
-}
-
-static void print_row(int chunkno, const ips_record &in, const ips_record &out)
-{
-	printf("%5i | %06x - %06x | %06x - %06x | %s\n", chunkno, in.off, last(in), out.off,
-	       last(out), in.is_rle ? "Y" : "N");
-}
+// Large buffers: the input is read and the output and report written in
+// few system calls, whatever the size of the records.
+static char ibuf[1 << 18], obuf[1 << 18], rbuf[1 << 16];
 
 int main(int argc, char **argv)
 {
@@ -77,6 +71,7 @@ int main(int argc, char **argv)
 	}
 	const char *iname = argv[1], *oname = argv[2];
 
+	setvbuf(stdout, rbuf, _IOFBF, sizeof rbuf);
 	FILE *ifp = fopen(iname, "rb");
 	if (!ifp)
 		return fail("cannot open input %s: %s", iname, strerror(errno));
@@ -89,6 +84,8 @@ int main(int argc, char **argv)
 	FILE *ofp = fopen(oname, "wb");
 	if (!ofp)
 		return fail("cannot create output %s: %s", oname, strerror(errno));
+	setvbuf(ifp, ibuf, _IOFBF, sizeof ibuf);
+	setvbuf(ofp, obuf, _IOFBF, sizeof obuf);
 
 	unsigned char tmp[6] = {0};
 	(void)fread(tmp, 1, 5, ifp);
@@ -99,7 +96,7 @@ int main(int argc, char **argv)
 		return exit_fail;
 	}
 
-	printf("%-5s | %-15s | %-15s | %-6s\n", "CHUNK", "BEFORE", "AFTER ", "RLE");
+	printf(heading_format, "CHUNK", "BEFORE", "AFTER ", "RLE");
 	int chunkno = 0, r;
 	bool cut = false;
 	for (; (r = read_record(ifp, in)) == ips_read; chunkno++) {
@@ -109,7 +106,8 @@ int main(int argc, char **argv)
 		bool clash = out.len && out.off == ips_eof_offset;
 		if (out.len && !clash)
 			write_record(ofp, out);
-		print_row(chunkno, in, out);
+		char row[row_max];
+		write_bytes(row, format_row(row, chunkno, in, out), stdout);
 		if (clash) {
 			fclose(ofp);
 			ofp = fopen(oname, "wb");
@@ -118,7 +116,7 @@ int main(int argc, char **argv)
 			return fail("chunk %d cannot be moved to %06x: its offset would read as the end marker",
 			            chunkno, ips_eof_offset);
 		}
-		if (feof(ifp)) {
+		if (at_end(ifp)) {
 			cut = true;
 			break;
 		}

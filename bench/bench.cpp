@@ -1,0 +1,138 @@
+// Times ips-headerless against cp on the same inputs, in interleaved rounds.
+// Usage: bench PROGRAM DIR ROUNDS SHAPE:SCALE...
+// DIR holds SHAPE-SCALE.ips, made by gen. Per input it prints the median of
+// the per-round ratios to cp (report to /dev/null and to a file), records
+// and MiB per second, and the peak resident size.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct timing {
+	double seconds;
+	long rss_kib;
+};
+
+// Runs argv with its standard output to report, and measures it.
+timing measure(const std::vector<std::string> &args, const char *report)
+{
+	posix_spawn_file_actions_t fa;
+	posix_spawn_file_actions_init(&fa);
+	posix_spawn_file_actions_addopen(&fa, 1, report, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	std::vector<char *> argv;
+	for (const std::string &a : args)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+	timespec t0, t1;
+	clock_gettime(CLOCK_MONOTONIC, &t0);
+	pid_t pid;
+	if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+		fprintf(stderr, "bench: cannot run %s\n", argv[0]);
+		exit(1);
+	}
+	int ws;
+	rusage ru;
+	wait4(pid, &ws, 0, &ru);
+	clock_gettime(CLOCK_MONOTONIC, &t1);
+	posix_spawn_file_actions_destroy(&fa);
+	if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
+		fprintf(stderr, "bench: %s failed\n", argv[0]);
+		exit(1);
+	}
+	return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9, ru.ru_maxrss};
+}
+
+double median(std::vector<double> v)
+{
+	std::sort(v.begin(), v.end());
+	size_t n = v.size();
+	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Records in a patch, counted from its fields.
+long count_records(const std::string &path)
+{
+	FILE *fp = fopen(path.c_str(), "rb");
+	if (!fp)
+		return 0;
+	long n = 0;
+	unsigned char h[5];
+	fseek(fp, 5, SEEK_SET);
+	while (fread(h, 1, 3, fp) == 3 && !(h[0] == 'E' && h[1] == 'O' && h[2] == 'F') &&
+	       fread(h + 3, 1, 2, fp) == 2) {
+		long size = h[3] << 8 | h[4];
+		fseek(fp, size ? size : 3, SEEK_CUR);
+		n++;
+	}
+	fclose(fp);
+	return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 5) {
+		fprintf(stderr, "usage: %s PROGRAM DIR ROUNDS SHAPE:SCALE...\n", argv[0]);
+		return 2;
+	}
+	const std::string prog = argv[1], dir = argv[2];
+	const int rounds = atoi(argv[3]);
+	const std::string out = dir + "/out.ips", report = dir + "/report.txt";
+
+	printf("%-12s %9s %8s %8s %9s %9s %10s %8s %8s\n", "input", "records", "MiB", "cp ms", "x cp", "x cp+rep",
+	       "Mrec/s", "MiB/s", "RSS KiB");
+	std::vector<double> all;
+	for (int i = 4; i < argc; i++) {
+		std::string spec = argv[i];
+		std::string name = spec.substr(0, spec.find(':')) + "-" + spec.substr(spec.find(':') + 1);
+		std::string in = dir + "/" + name + ".ips";
+		struct stat st;
+		if (stat(in.c_str(), &st) != 0) {
+			fprintf(stderr, "bench: no %s\n", in.c_str());
+			return 1;
+		}
+		std::vector<double> cp_t, ips_t, to_null, to_file;
+		long rss = 0;
+		for (int r = 0; r < rounds; r++) {
+			// Alternate which runs first: the machine's speed drifts.
+			for (int k = 0; k < 2; k++) {
+				unlink(out.c_str());
+				if ((k == 0) == (r % 2 == 0)) {
+					cp_t.push_back(measure({"/bin/cp", in, out}, "/dev/null").seconds);
+				} else {
+					timing t = measure({prog, in, out}, "/dev/null");
+					ips_t.push_back(t.seconds);
+					rss = std::max(rss, t.rss_kib);
+				}
+			}
+			to_null.push_back(ips_t.back() / cp_t.back());
+			unlink(out.c_str());
+			timing t = measure({prog, in, out}, report.c_str());
+			rss = std::max(rss, t.rss_kib);
+			to_file.push_back(t.seconds / cp_t.back());
+		}
+		long records = count_records(in);
+		double mib = double(st.st_size) / 1048576, secs = median(ips_t);
+		printf("%-12s %9ld %8.1f %8.1f %8.2fx %8.2fx %10.2f %8.0f %8ld\n", name.c_str(), records, mib,
+		       median(cp_t) * 1e3, median(to_null), median(to_file), double(records) / secs / 1e6,
+		       mib / secs, rss);
+		all.push_back(median(to_null));
+		fflush(stdout);
+	}
+	printf("summary: %zu inputs, %d rounds, ratio to cp from %.2fx to %.2fx (median %.2fx)\n", all.size(), rounds,
+	       *std::min_element(all.begin(), all.end()), *std::max_element(all.begin(), all.end()), median(all));
+	unlink(out.c_str());
+	unlink(report.c_str());
+	return 0;
+}

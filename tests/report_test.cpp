@@ -1,0 +1,39 @@
+#include "report.h"
+
+#include <climits>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+ips_record in, out; // 64 KiB each: not on the stack
+
+// The formatter against printf's reading of the row format, over the values
+// where widths change: chunk numbers of 1 to 10 digits, offsets of 6 hex
+// digits and last bytes of 7, empty records, both kinds.
+TEST(report, rows_match_the_format)
+{
+	const int chunknos[] = {0, 7, 10, 9999, 10000, 99999, 100000, 1234567, 12345678, INT_MAX, -1, INT_MIN};
+	const uint32_t offs[] = {0, 0x10, 0x1FF, 0x454F46, 0xFFFFF, 0xFFFFFF};
+	const uint16_t lens[] = {0, 1, 2, 0x200, 0xFFFF};
+	for (int chunkno : chunknos)
+		for (uint32_t off : offs)
+			for (uint16_t len : lens)
+				for (int is_rle : {0, 1}) {
+					in.off = off;
+					in.len = len;
+					in.is_rle = is_rle;
+					out.off = off >> 4;
+					out.len = uint16_t(len / 3);
+					uint32_t in_last = len ? off + len - 1 : off, out_last = out.len ? out.off + out.len - 1 : out.off;
+					char want[row_max], got[row_max];
+					snprintf(want, sizeof want, row_format, chunkno, off, in_last, out.off, out_last,
+					         is_rle ? "Y" : "N");
+					size_t n = format_row(got, chunkno, in, out);
+					ASSERT_EQ(std::string(got, n), want)
+						<< "chunk " << chunkno << " off " << off << " len " << len << " rle " << is_rle;
+				}
+}
+
+} // namespace
