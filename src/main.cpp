@@ -11,11 +11,20 @@
 #include <cstring>
 #include <sys/stat.h>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #endif
 
 enum { exit_ok = 0, exit_fail = 1 };
+
+#ifdef _WIN32
+// Windows passes wildcards through to the program; the MinGW runtime expands
+// them before main, as a Unix shell would, when this is set.
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
 
 // Every failure is one line on standard output and status 1.
 static int fail(const char *fmt, ...)
@@ -65,6 +74,10 @@ int main(int argc, char **argv)
 {
 	static ips_record in, out; // 64 KiB each, for the whole run
 
+#ifdef _WIN32
+	// Every line ends in LF alone here too, byte for byte as elsewhere.
+	_setmode(_fileno(stdout), _O_BINARY);
+#endif
 	if (argc < 3) {
 		printf("usage: %s <input.ips> <output.ips>\n", argc > 0 ? argv[0] : "ips-headerless");
 		return exit_ok;

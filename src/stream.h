@@ -9,8 +9,8 @@
 #if defined(_WIN32)
 inline int get_byte(FILE *fp) { return _getc_nolock(fp); }
 inline int put_byte(int c, FILE *fp) { return _putc_nolock(c, fp); }
-inline size_t read_bytes(void *p, size_t n, FILE *fp) { return _fread_nolock(p, 1, n, fp); }
-inline size_t write_bytes(const void *p, size_t n, FILE *fp) { return _fwrite_nolock(p, 1, n, fp); }
+inline size_t read_bytes(void *p, size_t n, FILE *fp) { return fread(p, 1, n, fp); }
+inline size_t write_bytes(const void *p, size_t n, FILE *fp) { return fwrite(p, 1, n, fp); }
 inline bool at_end(FILE *fp) { return feof(fp); }
 #elif defined(__GLIBC__)
 inline int get_byte(FILE *fp) { return getc_unlocked(fp); }

@@ -25,6 +25,9 @@ struct cli_case {
 	std::optional<std::string> before = std::nullopt; // out.ips before the run
 	setup how = setup::none;
 	report_to to = report_to::pipe;
+	// Where the Windows program says something else.
+	std::optional<std::string> windows_report = std::nullopt;
+	bool unix_only = false; // Wine has no full device
 };
 
 const std::string heading = "CHUNK | BEFORE          | AFTER           | RLE   \n";
@@ -177,7 +180,8 @@ const cli_case cases[] = {
 	 .status = 1,
 	 .output = "old",
 	 .before = "old",
-	 .how = setup::input_dir},
+	 .how = setup::input_dir,
+	 .windows_report = "cannot open input in.ips: Permission denied\n"},
 	{.name = "output folder does not exist",
 	 .input = two_records + marker,
 	 .report = "cannot create output nodir/out.ips: No such file or directory\n",
@@ -207,7 +211,8 @@ const cli_case cases[] = {
 	 .report = two_rows + "cannot write output /dev/full: No space left on device\n",
 	 .status = 1,
 	 .output = std::nullopt,
-	 .args = {"in.ips", "/dev/full"}},
+	 .args = {"in.ips", "/dev/full"},
+	 .unix_only = true},
 	{.name = "report to a full device",
 	 .input = two_records + marker,
 	 .report = "",
@@ -252,7 +257,8 @@ void check(const cli_case &c)
 	result r = run(dir, c.args, c.to);
 	EXPECT_EQ(r.status, c.status);
 	if (c.to == report_to::pipe) {
-		EXPECT_EQ(r.report, replaced(c.report, "{prog}", command.back()));
+		const std::string &want = windows_program() && c.windows_report ? *c.windows_report : c.report;
+		EXPECT_EQ(r.report, replaced(want, "{prog}", invoked_name()));
 	}
 	EXPECT_EQ(r.errors, "") << "nothing goes to standard error";
 	if (c.output) {
@@ -270,8 +276,22 @@ TEST(cli, cases)
 {
 	for (const cli_case &c : cases) {
 		SCOPED_TRACE(c.name);
-		check(c);
+		if (!(c.unix_only && windows_program()))
+			check(c);
 	}
+}
+
+// Windows hands wildcards to the program; its runtime must expand them.
+TEST(cli, windows_expands_wildcards)
+{
+	if (!windows_program())
+		GTEST_SKIP() << "a Unix shell expands them";
+	scratch_dir tmp;
+	spit(tmp.path + "/in.ips", two_records + marker);
+	result r = run(tmp.path, {"i*.ips", "out.ips"}, report_to::pipe);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.report, two_rows);
+	EXPECT_EQ(slurp(tmp.path + "/out.ips"), two_moved);
 }
 
 } // namespace

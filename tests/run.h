@@ -18,6 +18,25 @@ inline std::vector<std::string> command;
 
 enum class report_to { pipe, closed, full };
 
+// Whether the program is a Windows one, run under Wine.
+inline bool windows_program()
+{
+	const std::string &p = command.back();
+	return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
+}
+
+// The program's name as it sees itself: Wine shows it a path on drive Z:.
+inline std::string invoked_name()
+{
+	std::string name = command.back();
+	if (!windows_program())
+		return name;
+	for (char &c : name)
+		if (c == '/')
+			c = '\\';
+	return "Z:" + name;
+}
+
 inline std::string slurp(const std::string &path)
 {
 	std::string s;

@@ -1,0 +1,33 @@
+# Installs the build into a fresh prefix; the installed program must convert
+# the sample exactly as the built one does, and the manual must be there.
+set(prefix ${BUILD}/install-test)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "install failed: ${status}")
+endif()
+if(NOT EXISTS ${prefix}/share/man/man1/ips-headerless.1)
+  message(FATAL_ERROR "no manual page in ${prefix}/share/man/man1")
+endif()
+
+get_filename_component(name ${PROGRAM} NAME)
+foreach(which installed built)
+  if(which STREQUAL installed)
+    set(program ${prefix}/bin/${name})
+  else()
+    set(program ${PROGRAM})
+  endif()
+  execute_process(COMMAND ${program} ${SAMPLE} ${prefix}/${which}.ips
+                  RESULT_VARIABLE status OUTPUT_VARIABLE report_${which})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${which} program: status ${status}\n${report_${which}}")
+  endif()
+  file(READ ${prefix}/${which}.ips patch_${which} HEX)
+endforeach()
+if(NOT report_installed STREQUAL report_built OR NOT patch_installed STREQUAL patch_built)
+  message(FATAL_ERROR "the installed program converts the sample differently")
+endif()
+if(NOT report_installed MATCHES "truncate ignored$")
+  message(FATAL_ERROR "unexpected report:\n${report_installed}")
+endif()
