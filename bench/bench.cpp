@@ -94,8 +94,8 @@ int main(int argc, char **argv)
 	       "Mrec/s", "MiB/s", "RSS KiB");
 	std::vector<double> all;
 	for (int i = 4; i < argc; i++) {
-		std::string spec = argv[i];
-		std::string name = spec.substr(0, spec.find(':')) + "-" + spec.substr(spec.find(':') + 1);
+		std::string arg = argv[i];
+		std::string name = arg.substr(0, arg.find(':')) + "-" + arg.substr(arg.find(':') + 1);
 		std::string in = dir + "/" + name + ".ips";
 		struct stat st;
 		if (stat(in.c_str(), &st) != 0) {

@@ -54,6 +54,14 @@ void set(ips_record &r, uint32_t off, bool is_rle, uint16_t len, const std::stri
 	memcpy(r.data, data.data(), data.size());
 }
 
+void expect_record(uint32_t off, bool is_rle, uint16_t len, const std::string &data)
+{
+	EXPECT_EQ(rec.off, off);
+	EXPECT_EQ(rec.is_rle, is_rle);
+	EXPECT_EQ(rec.len, len);
+	EXPECT_EQ(std::string((char *)rec.data, data.size()), data);
+}
+
 std::string pattern(size_t n)
 {
 	std::string s(n, 0);
@@ -93,10 +101,7 @@ TEST(record, writes_and_reads_the_layout)
 		memset(&rec, 0xEE, sizeof rec);
 		FILE *fp = stream_of(c.bytes);
 		ASSERT_EQ(read_record(fp, rec), ips_read);
-		EXPECT_EQ(rec.off, c.off);
-		EXPECT_EQ(rec.is_rle, c.is_rle);
-		EXPECT_EQ(rec.len, c.len);
-		EXPECT_EQ(std::string((char *)rec.data, c.data.size()), c.data);
+		expect_record(c.off, c.is_rle, c.len, c.data);
 		EXPECT_FALSE(feof(fp)) << "a whole record must not look cut short";
 		EXPECT_EQ(read_record(fp, rec), ips_end);
 		fclose(fp);
@@ -139,10 +144,7 @@ TEST(record, reads_cut_and_marked_inputs)
 		FILE *fp = stream_of(c.bytes);
 		ASSERT_EQ(read_record(fp, rec), c.result);
 		if (c.result == ips_read) {
-			EXPECT_EQ(rec.off, c.off);
-			EXPECT_EQ(rec.is_rle, c.is_rle);
-			EXPECT_EQ(rec.len, c.len);
-			EXPECT_EQ(std::string((char *)rec.data, c.data.size()), c.data);
+			expect_record(c.off, c.is_rle, c.len, c.data);
 			EXPECT_TRUE(feof(fp)) << "a cut record must be noticeable";
 			EXPECT_EQ(read_record(fp, rec), ips_end);
 		}
