@@ -66,9 +66,21 @@ static bool is_dir(FILE *fp)
 	return fstat(fileno(fp), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
 }
 
-// Large buffers: the input is read and the output and report written in
-// few system calls, whatever the size of the records.
-static char ibuf[1 << 18], obuf[1 << 18], rbuf[1 << 16];
+// Large buffers: the input is read and the output written in few system
+// calls, whatever the size of the records.
+static char ibuf[1 << 18], obuf[1 << 18];
+
+// The report's rows are formatted straight into a buffer of their own that
+// goes to standard output in large writes: a call of fwrite for each row
+// would cost more than the row.
+static char rows[1 << 16];
+static size_t nrows; // bytes of rows not yet written
+
+static void flush_rows()
+{
+	write_bytes(rows, nrows, stdout);
+	nrows = 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -84,7 +96,6 @@ int main(int argc, char **argv)
 	}
 	const char *iname = argv[1], *oname = argv[2];
 
-	setvbuf(stdout, rbuf, _IOFBF, sizeof rbuf);
 	FILE *ifp = fopen(iname, "rb");
 	if (!ifp)
 		return fail("cannot open input %s: %s", iname, strerror(errno));
@@ -119,9 +130,11 @@ int main(int argc, char **argv)
 		bool clash = out.len && out.off == ips_eof_offset;
 		if (out.len && !clash)
 			write_record(ofp, out);
-		char row[row_max];
-		write_bytes(row, format_row(row, chunkno, in, out), stdout);
+		if (sizeof rows - nrows < row_max)
+			flush_rows();
+		nrows += format_row(rows + nrows, chunkno, in, out);
 		if (clash) {
+			flush_rows();
 			fclose(ofp);
 			ofp = fopen(oname, "wb");
 			if (!ofp || fclose(ofp) != 0)
@@ -135,6 +148,7 @@ int main(int argc, char **argv)
 		}
 	}
 
+	flush_rows();
 	ips_write_magic(ofp);
 	fwrite("EOF", 1, 3, ofp);
 	if (ferror(ofp) | fclose(ofp))
