@@ -2,6 +2,7 @@
 // on every input, and whatever it accepts must come out as a complete patch
 // that does to the headerless target what the input did to the headered one.
 #include "../tests/apply.h"
+#include "../tests/patch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,18 +46,6 @@ static int tracked_fclose(FILE *fp)
 
 static std::string in_path, out_path;
 
-static std::string read_file(const std::string &path)
-{
-	std::string s;
-	if (FILE *fp = fopen(path.c_str(), "rb")) {
-		char buf[65536];
-		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-			s.append(buf, n);
-		fclose(fp);
-	}
-	return s;
-}
-
 static void check(bool ok, const char *what)
 {
 	if (!ok) {
@@ -94,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			slot = nullptr;
 		}
 	clearerr(stdout);
-	const std::string output = read_file(out_path);
+	const std::string output = slurp(out_path);
 
 	std::string target(0x400, 0);
 	for (size_t i = 0; i < target.size(); i++)

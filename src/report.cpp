@@ -19,18 +19,18 @@ struct hex_pairs {
 		}
 	}
 };
-static constexpr hex_pairs hex;
+static constexpr hex_pairs digit_pairs;
 
 // %06x: at least 6 lower-case hex digits; a last byte beyond 0xFFFFFF takes 7.
 static char *put_hex(char *p, uint32_t v)
 {
 	if (v >> 28)
-		*p++ = hex.c[2 * (v >> 28) + 1];
+		*p++ = digit_pairs.c[2 * (v >> 28) + 1];
 	if (v >> 24)
-		*p++ = hex.c[2 * (v >> 24 & 15) + 1];
-	memcpy(p, hex.c + 2 * (v >> 16 & 255), 2);
-	memcpy(p + 2, hex.c + 2 * (v >> 8 & 255), 2);
-	memcpy(p + 4, hex.c + 2 * (v & 255), 2);
+		*p++ = digit_pairs.c[2 * (v >> 24 & 15) + 1];
+	memcpy(p, digit_pairs.c + 2 * (v >> 16 & 255), 2);
+	memcpy(p + 2, digit_pairs.c + 2 * (v >> 8 & 255), 2);
+	memcpy(p + 4, digit_pairs.c + 2 * (v & 255), 2);
 	return p + 6;
 }
 

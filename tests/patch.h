@@ -3,6 +3,7 @@
 #define TESTS_PATCH_H
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -37,6 +38,19 @@ inline std::string hex(const char *s)
 	for (unsigned long v; (v = strtoul(s, &end, 16)), end != s; s = end)
 		bytes += char(v);
 	return bytes;
+}
+
+// A whole file, or nothing when it cannot be read.
+inline std::string slurp(const std::string &path)
+{
+	std::string s;
+	if (FILE *fp = fopen(path.c_str(), "rb")) {
+		char buf[65536];
+		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+			s.append(buf, n);
+		fclose(fp);
+	}
+	return s;
 }
 
 #endif

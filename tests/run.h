@@ -2,6 +2,8 @@
 #ifndef TESTS_RUN_H
 #define TESTS_RUN_H
 
+#include "patch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,18 +37,6 @@ inline std::string invoked_name()
 		if (c == '/')
 			c = '\\';
 	return "Z:" + name;
-}
-
-inline std::string slurp(const std::string &path)
-{
-	std::string s;
-	if (FILE *fp = fopen(path.c_str(), "rb")) {
-		char buf[65536];
-		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-			s.append(buf, n);
-		fclose(fp);
-	}
-	return s;
 }
 
 inline void spit(const std::string &path, const std::string &bytes)
