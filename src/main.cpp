@@ -122,7 +122,6 @@ int main(int argc, char **argv)
 
 	printf(heading_format, "CHUNK", "BEFORE", "AFTER ", "RLE");
 	int chunkno = 0, r;
-	bool cut = false;
 	for (; (r = read_record(ifp, in)) == ips_read; chunkno++) {
 		detop(in, out);
 		// A record at 0x454F46 would end the patch for every reader, and
@@ -142,20 +141,18 @@ int main(int argc, char **argv)
 			return fail("chunk %d cannot be moved to %06x: its offset would read as the end marker",
 			            chunkno, ips_eof_offset);
 		}
-		if (at_end(ifp)) {
-			cut = true;
-			break;
-		}
+		if (at_end(ifp))
+			break; // the input ended inside this record
 	}
 
 	flush_rows();
 	ips_write_magic(ofp);
 	fwrite("EOF", 1, 3, ofp);
-	if (ferror(ofp) | fclose(ofp))
+	if (ferror(ofp) | fclose(ofp)) // both, so that the output is closed either way
 		return fail("cannot write output %s: %s", oname, strerror(errno));
 	if (ferror(ifp))
 		return fail("cannot read input %s: %s", iname, strerror(errno));
-	if (cut)
+	if (r == ips_read)
 		return fail("input ends inside chunk %d", chunkno);
 	if (r == ips_cut_offset)
 		return fail("input ends inside the offset of chunk %d", chunkno);
