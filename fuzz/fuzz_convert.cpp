@@ -1,48 +1,16 @@
-// Fuzzes the whole conversion in one process: the program's own main runs
-// on every input, and whatever it accepts must come out as a complete patch
-// that does to the headerless target what the input did to the headered one.
-#include "../tests/apply.h"
-#include "../tests/patch.h"
+// Fuzzes the whole conversion in one process: it runs on every input, and
+// whatever it accepts must come out as a complete patch that does to the
+// headerless target what the input did to the headered one.
+#include "apply.h"
+#include "convert.h"
+#include "ips_record.h"
+#include "patch.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-
-// main may return without closing its files, as a process can afford to;
-// here they are tracked and closed after every run.
-static FILE *opened[8];
-
-static FILE *tracked_fopen(const char *path, const char *mode)
-{
-	FILE *fp = fopen(path, mode);
-	for (FILE *&slot : opened)
-		if (fp && !slot) {
-			slot = fp;
-			break;
-		}
-	return fp;
-}
-
-static int tracked_fclose(FILE *fp)
-{
-	for (FILE *&slot : opened)
-		if (slot == fp)
-			slot = nullptr;
-	return fclose(fp);
-}
-
-#define fopen tracked_fopen
-#define fclose tracked_fclose
-#define main convert_main
-#include "../src/main.cpp"
-#undef main
-#undef fopen
-#undef fclose
-#include "../src/detop.cpp"
-#include "../src/report.cpp"
-#include "../src/ips_record.cpp" // for its written-once magic, reset before every run
 
 static std::string in_path, out_path;
 
@@ -73,15 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	check(fp && fwrite(data, 1, size, fp) == size && fclose(fp) == 0, "cannot write the input");
 	unlink(out_path.c_str());
 
-	header[0] = 'P';
-	char name[] = "ips-headerless";
-	char *argv[] = {name, &in_path[0], &out_path[0], nullptr};
-	int status = convert_main(3, argv);
-	for (FILE *&slot : opened)
-		if (slot) {
-			fclose(slot);
-			slot = nullptr;
-		}
+	ips_reset_magic();
+	int status = convert(in_path.c_str(), out_path.c_str());
 	clearerr(stdout);
 	const std::string output = slurp(out_path);
 

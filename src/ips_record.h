@@ -14,8 +14,9 @@
 #ifndef IPS_RECORD_H
 #define IPS_RECORD_H
 
+#include "stream.h"
+
 #include <cstdint>
-#include <cstdio>
 
 // The three bytes "EOF" as an offset: readers take them for the end marker,
 // so no record can start there.
@@ -32,17 +33,21 @@ struct ips_record {
 enum {
 	ips_cut_offset = -1, // the input ends inside an offset field
 	ips_end = 0,         // end marker, or the input ends between records
-	ips_read = 1,        // a record was read; feof() tells if it was cut short
+	ips_read = 1,        // a whole record was read
+	ips_cut = 2,         // a record was read, but the input ends inside it
 };
 
-uint32_t ips_read_u24(FILE *fp);
-void ips_write_u24(FILE *fp, uint32_t i);
-uint16_t ips_read_u16(FILE *fp);
-void ips_write_u16(FILE *fp, uint16_t i);
+uint32_t ips_read_u24(reader &fp);
+void ips_write_u24(writer &fp, uint32_t i);
+uint16_t ips_read_u16(reader &fp);
+void ips_write_u16(writer &fp, uint16_t i);
 
-int read_record(FILE *fp, ips_record &rec);
-void write_record(FILE *fp, const ips_record &rec);
+int read_record(reader &fp, ips_record &rec);
+void write_record(writer &fp, const ips_record &rec);
 // Writes "PATCH" unless this process has written it already.
-void ips_write_magic(FILE *fp);
+void ips_write_magic(writer &fp);
+// Forgets that the magic was written: for running more than one conversion
+// in a process, as the fuzzer does.
+void ips_reset_magic();
 
 #endif

@@ -35,16 +35,13 @@ static char *put_hex(char *p, uint32_t v)
 }
 
 // %5i: right-aligned in 5 places, more when it needs them.
-static char *put_chunkno(char *p, int chunkno)
+static char *put_chunkno(char *p, uint64_t v)
 {
-	char digits[12];
+	char digits[20];
 	int n = 0;
-	unsigned v = chunkno < 0 ? 0u - unsigned(chunkno) : unsigned(chunkno);
 	do
 		digits[n++] = char('0' + v % 10);
 	while (v /= 10);
-	if (chunkno < 0)
-		digits[n++] = '-';
 	for (int i = n; i < 5; i++)
 		*p++ = ' ';
 	while (n)
@@ -52,7 +49,7 @@ static char *put_chunkno(char *p, int chunkno)
 	return p;
 }
 
-size_t format_row(char *buf, int chunkno, const ips_record &in, const ips_record &out)
+size_t format_row(char *buf, uint64_t chunkno, const ips_record &in, const ips_record &out)
 {
 	char *p = put_chunkno(buf, chunkno);
 	memcpy(p, " | ", 3);

@@ -1,29 +1,80 @@
-// Byte-stream calls without the per-call lock, where the platform has them:
-// the program has one thread, and on record-heavy patches the locking costs
-// more than the work.
+// Buffered byte streams of the program's own, over the standard library's.
+//
+// The FILE underneath is left unbuffered, so the buffer here is the only
+// one: fields are taken from it without a library call each, and a block
+// as large as a big payload goes straight between the file and the caller's
+// memory, with no copy in between.
 #ifndef STREAM_H
 #define STREAM_H
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
-#if defined(__GLIBC__)
-inline int get_byte(FILE *fp) { return getc_unlocked(fp); }
-inline int put_byte(int c, FILE *fp) { return putc_unlocked(c, fp); }
-inline size_t read_bytes(void *p, size_t n, FILE *fp) { return fread_unlocked(p, 1, n, fp); }
-inline size_t write_bytes(const void *p, size_t n, FILE *fp) { return fwrite_unlocked(p, 1, n, fp); }
-inline bool at_end(FILE *fp) { return feof_unlocked(fp); }
-#else
-#if defined(_WIN32)
-inline int get_byte(FILE *fp) { return _getc_nolock(fp); }
-inline int put_byte(int c, FILE *fp) { return _putc_nolock(c, fp); }
-#else
-inline int get_byte(FILE *fp) { return getc(fp); }
-inline int put_byte(int c, FILE *fp) { return putc(c, fp); }
-#endif
-// Whole payloads: one lock a call is nothing next to the bytes it moves.
-inline size_t read_bytes(void *p, size_t n, FILE *fp) { return fread(p, 1, n, fp); }
-inline size_t write_bytes(const void *p, size_t n, FILE *fp) { return fwrite(p, 1, n, fp); }
-inline bool at_end(FILE *fp) { return feof(fp); }
-#endif
+// Blocks of at least this many bytes bypass the buffers.
+const size_t direct_min = 4096;
+
+struct reader {
+	FILE *fp;
+	unsigned char *buf;
+	size_t cap;
+	size_t pos, end; // buf[pos, end) is read but not yet taken
+	bool eof;        // the file has no more bytes
+	bool ran_out;    // a take came up short: the input ended inside it
+	bool failed;     // a read failed; nothing more is read
+	int err;         // errno of that failure, or 0 when none was given
+};
+
+struct writer {
+	FILE *fp;
+	char *buf;
+	size_t cap;
+	size_t n;    // buf[0, n) is not yet written
+	bool failed; // a write failed; nothing more is written
+	int err;     // errno of that failure, or 0 when none was given
+};
+
+// Makes fp unbuffered and puts buf in front of it.
+reader make_reader(FILE *fp, unsigned char *buf, size_t cap);
+writer make_writer(FILE *fp, char *buf, size_t cap);
+
+size_t take_slow(reader &r, void *p, size_t n);
+bool refill(reader &r);
+void give_slow(writer &w, const void *p, size_t n);
+// Writes what the buffer holds; false once a write has failed.
+bool flush(writer &w);
+
+// Copies up to n bytes to p; fewer only where the input ends or fails.
+inline size_t take(reader &r, void *p, size_t n)
+{
+	if (r.end - r.pos < n || n >= direct_min)
+		return take_slow(r, p, n);
+	memcpy(p, r.buf + r.pos, n);
+	r.pos += n;
+	return n;
+}
+
+// Whether the input holds another byte.
+inline bool more(reader &r)
+{
+	return r.pos < r.end || refill(r);
+}
+
+// The next byte, or EOF.
+inline int take_byte(reader &r)
+{
+	unsigned char c;
+	return take(r, &c, 1) ? c : EOF;
+}
+
+inline void give(writer &w, const void *p, size_t n)
+{
+	if (w.cap - w.n < n || n >= direct_min) {
+		give_slow(w, p, n);
+		return;
+	}
+	memcpy(w.buf + w.n, p, n);
+	w.n += n;
+}
 
 #endif

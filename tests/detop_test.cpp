@@ -68,9 +68,11 @@ TEST(detop, moves_clips_and_drops)
 // write only its own bytes.
 TEST(detop, short_record_after_long_writes_only_its_own)
 {
-	FILE *scratch = tmpfile();
-	ips_write_magic(scratch);
-	fclose(scratch);
+	char buf[256];
+	FILE *fp = tmpfile();
+	writer w = make_writer(fp, buf, sizeof buf);
+	ips_write_magic(w); // written once: only the record follows
+	w.n = 0;
 
 	in.off = 0x200;
 	in.is_rle = 0;
@@ -82,13 +84,9 @@ TEST(detop, short_record_after_long_writes_only_its_own)
 	memcpy(in.data, "1234", 4);
 	detop(in, out);
 
-	FILE *fp = tmpfile();
-	write_record(fp, out);
-	rewind(fp);
-	char got[16];
-	size_t n = fread(got, 1, sizeof got, fp);
+	write_record(w, out);
+	EXPECT_EQ(std::string(buf, w.n), std::string("\0\0\0\0\x02" "34", 7));
 	fclose(fp);
-	EXPECT_EQ(std::string(got, n), std::string("\0\0\0\0\x02" "34", 7));
 }
 
 } // namespace

@@ -8,40 +8,53 @@
 
 namespace {
 
-FILE *stream_of(const std::string &bytes)
-{
+// A reader over bytes in a file of their own, with a buffer of size cap:
+// small ones make every field cross the buffer's end.
+struct input {
+	FILE *fp;
+	unsigned char buf[64];
+	reader r;
+	input(const std::string &bytes, size_t cap = 64)
+	{
+		fp = tmpfile();
+		fwrite(bytes.data(), 1, bytes.size(), fp);
+		rewind(fp);
+		r = make_reader(fp, buf, cap);
+	}
+	~input() { fclose(fp); }
+	std::string rest()
+	{
+		std::string s;
+		for (int c; (c = take_byte(r)) != EOF;)
+			s += char(c);
+		return s;
+	}
+};
+
+// A writer into a file of its own, with a small buffer.
+struct output {
 	FILE *fp = tmpfile();
-	fwrite(bytes.data(), 1, bytes.size(), fp);
-	rewind(fp);
-	return fp;
-}
-
-std::string rest_of(FILE *fp)
-{
-	std::string s;
-	for (int c; (c = getc(fp)) != EOF;)
-		s += char(c);
-	return s;
-}
-
-std::string contents(FILE *fp)
-{
-	fflush(fp);
-	rewind(fp);
-	return rest_of(fp);
-}
+	char buf[16];
+	writer w = make_writer(fp, buf, sizeof buf);
+	~output() { fclose(fp); }
+	std::string bytes()
+	{
+		flush(w);
+		rewind(fp);
+		return slurp_stream(fp);
+	}
+};
 
 // What write_record puts out for rec, after the magic has gone out once.
 std::string written(const ips_record &rec)
 {
-	FILE *scratch = tmpfile();
-	ips_write_magic(scratch);
-	fclose(scratch);
-	FILE *fp = tmpfile();
-	write_record(fp, rec);
-	std::string s = contents(fp);
-	fclose(fp);
-	return s;
+	{
+		output scratch;
+		ips_write_magic(scratch.w);
+	}
+	output o;
+	write_record(o.w, rec);
+	return o.bytes();
 }
 
 ips_record rec; // 64 KiB: not on the stack
@@ -98,13 +111,14 @@ TEST(record, writes_and_reads_the_layout)
 		set(rec, c.off, c.is_rle, c.len, c.data);
 		EXPECT_EQ(written(rec), c.bytes);
 
-		memset(&rec, 0xEE, sizeof rec);
-		FILE *fp = stream_of(c.bytes);
-		ASSERT_EQ(read_record(fp, rec), ips_read);
-		expect_record(c.off, c.is_rle, c.len, c.data);
-		EXPECT_FALSE(feof(fp)) << "a whole record must not look cut short";
-		EXPECT_EQ(read_record(fp, rec), ips_end);
-		fclose(fp);
+		for (size_t cap : {1, 3, 7, 64}) {
+			SCOPED_TRACE("buffer of " + std::to_string(cap));
+			memset(&rec, 0xEE, sizeof rec);
+			input in(c.bytes, cap);
+			ASSERT_EQ(read_record(in.r, rec), ips_read) << "a whole record must not look cut short";
+			expect_record(c.off, c.is_rle, c.len, c.data);
+			EXPECT_EQ(read_record(in.r, rec), ips_end);
+		}
 	}
 }
 
@@ -127,29 +141,30 @@ const read_case read_cases[] = {
 	{"bytes after the marker stay unread", "EOF\x12\x34", ips_end, 0, false, 0, "", "\x12\x34"},
 	{"one offset byte", hex("00"), ips_cut_offset},
 	{"two offset bytes are not the marker", "EO", ips_cut_offset},
-	{"offset only: rle of run 0, fill FF", hex("00 02 10"), ips_read, 0x210, true, 0, hex("FF")},
-	{"first size byte only: times 256, zero payload", hex("00 02 10 01"), ips_read, 0x210, false,
+	{"offset only: rle of run 0, fill FF", hex("00 02 10"), ips_cut, 0x210, true, 0, hex("FF")},
+	{"first size byte only: times 256, zero payload", hex("00 02 10 01"), ips_cut, 0x210, false,
 	 256, std::string(256, 0)},
-	{"payload cut short is zero-padded", hex("00 02 10 00 04 AA BB"), ips_read, 0x210, false, 4,
+	{"payload cut short is zero-padded", hex("00 02 10 00 04 AA BB"), ips_cut, 0x210, false, 4,
 	 hex("AA BB 00 00")},
-	{"run length cut short", hex("00 02 10 00 00 01"), ips_read, 0x210, true, 256, hex("FF")},
-	{"fill byte missing", hex("00 02 10 00 00 00 05"), ips_read, 0x210, true, 5, hex("FF")},
+	{"run length cut short", hex("00 02 10 00 00 01"), ips_cut, 0x210, true, 256, hex("FF")},
+	{"fill byte missing", hex("00 02 10 00 00 00 05"), ips_cut, 0x210, true, 5, hex("FF")},
 };
 
 TEST(record, reads_cut_and_marked_inputs)
 {
 	for (const read_case &c : read_cases) {
 		SCOPED_TRACE(c.name);
-		memset(&rec, 0xEE, sizeof rec);
-		FILE *fp = stream_of(c.bytes);
-		ASSERT_EQ(read_record(fp, rec), c.result);
-		if (c.result == ips_read) {
-			expect_record(c.off, c.is_rle, c.len, c.data);
-			EXPECT_TRUE(feof(fp)) << "a cut record must be noticeable";
-			EXPECT_EQ(read_record(fp, rec), ips_end);
+		for (size_t cap : {1, 2, 64}) {
+			SCOPED_TRACE("buffer of " + std::to_string(cap));
+			memset(&rec, 0xEE, sizeof rec);
+			input in(c.bytes, cap);
+			ASSERT_EQ(read_record(in.r, rec), c.result);
+			if (c.result == ips_cut) {
+				expect_record(c.off, c.is_rle, c.len, c.data);
+				EXPECT_EQ(read_record(in.r, rec), ips_end);
+			}
+			EXPECT_EQ(in.rest(), c.rest);
 		}
-		EXPECT_EQ(rest_of(fp), c.rest);
-		fclose(fp);
 	}
 }
 
@@ -167,10 +182,9 @@ TEST(record, u24_keeps_only_the_low_24_bits)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.value);
-		FILE *fp = tmpfile();
-		ips_write_u24(fp, c.value);
-		EXPECT_EQ(contents(fp), c.bytes);
-		fclose(fp);
+		output o;
+		ips_write_u24(o.w, c.value);
+		EXPECT_EQ(o.bytes(), c.bytes);
 	}
 }
 

@@ -40,14 +40,22 @@ inline std::string hex(const char *s)
 	return bytes;
 }
 
+// What is left of a stream.
+inline std::string slurp_stream(FILE *fp)
+{
+	std::string s;
+	char buf[65536];
+	for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+		s.append(buf, n);
+	return s;
+}
+
 // A whole file, or nothing when it cannot be read.
 inline std::string slurp(const std::string &path)
 {
 	std::string s;
 	if (FILE *fp = fopen(path.c_str(), "rb")) {
-		char buf[65536];
-		for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-			s.append(buf, n);
+		s = slurp_stream(fp);
 		fclose(fp);
 	}
 	return s;

@@ -10,14 +10,17 @@ namespace {
 ips_record in, out; // 64 KiB each: not on the stack
 
 // The formatter against printf's reading of the row format, over the values
-// where widths change: chunk numbers of 1 to 10 digits, offsets of 6 hex
-// digits and last bytes of 7, empty records, both kinds.
+// where widths change: chunk numbers of 1 to 20 digits (past a signed int's
+// range too), offsets of 6 hex digits and last bytes of 7, empty records,
+// both kinds.
 TEST(report, rows_match_the_format)
 {
-	const int chunknos[] = {0, 7, 10, 9999, 10000, 99999, 100000, 1234567, 12345678, INT_MAX, -1, INT_MIN};
+	const uint64_t chunknos[] = {0,       7,        10,         9999,         10000,       99999,
+	                             100000,  1234567,  12345678,   INT_MAX,      1ull << 31,  1ull << 32,
+	                             UINT64_MAX};
 	const uint32_t offs[] = {0, 0x10, 0x1FF, 0x454F46, 0xFFFFF, 0xFFFFFF};
 	const uint16_t lens[] = {0, 1, 2, 0x200, 0xFFFF};
-	for (int chunkno : chunknos)
+	for (uint64_t chunkno : chunknos)
 		for (uint32_t off : offs)
 			for (uint16_t len : lens)
 				for (int is_rle : {0, 1}) {
