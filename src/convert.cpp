@@ -28,7 +28,9 @@ static int fail(const char *fmt, ...)
 static const char *reason(int err)
 {
 	static char s[256];
-	snprintf(s, sizeof s, err ? ": %s" : "", strerror(err));
+	s[0] = 0;
+	if (err)
+		snprintf(s, sizeof s, ": %s", strerror(err));
 	return s;
 }
 
@@ -45,11 +47,12 @@ static int empty_output(FILE *&ofp, const char *oname, int status)
 	return status;
 }
 
-// Few large reads and writes, whatever the size of the records; the
-// report's rows go out in large writes too, as a call for each would cost
-// more than the row.
-static unsigned char ibuf[1 << 16];
-static char obuf[1 << 16], rbuf[1 << 16];
+// Few large reads and writes, whatever the size of the records: on big
+// patches the cost of a call, not of the bytes, is what a smaller buffer
+// adds. The report's rows go out in large writes too, as a call for each
+// would cost more than the row.
+static unsigned char ibuf[1 << 18];
+static char obuf[1 << 18], rbuf[1 << 16];
 
 // The conversion proper, from the magic to the end marker. Closes ofp or
 // leaves it null.

@@ -1,7 +1,5 @@
 #include "detop.h"
 
-#include <cstring>
-
 static const uint32_t header_size = 0x200;
 
 void detop(const ips_record &in, ips_record &out)
@@ -21,8 +19,11 @@ void detop(const ips_record &in, ips_record &out)
 
 	if (out.len == 0)
 		return;
-	if (out.is_rle)
-		out.data[0] = in.data[0];
-	else
-		memcpy(out.data, in.data + skip, out.len);
+	if (out.is_rle) {
+		out.data[0] = in.payload[0];
+		out.payload = out.data;
+	} else {
+		// The kept bytes are where in holds them; nothing needs a copy.
+		out.payload = in.payload + skip;
+	}
 }

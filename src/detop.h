@@ -6,7 +6,9 @@
 
 // Sets out to in moved 0x200 bytes toward the start. What falls inside the
 // header is cut away; out.len 0 means nothing of the record remains.
-// Only the bytes of out.data that belong to the new record are written.
+// out.payload points at exactly the kept bytes, among in's, so that a short
+// record never carries bytes that a longer one left; an RLE record's fill
+// byte goes to out.data[0].
 void detop(const ips_record &in, ips_record &out);
 
 #endif

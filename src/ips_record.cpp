@@ -51,12 +51,14 @@ int read_record(reader &fp, ips_record &rec)
 		rec.len = ips_read_u16(fp);
 		int rleval = take_byte(fp);
 		rec.data[0] = (unsigned char)rleval;
-	} else {
+		rec.payload = rec.data;
+	} else if (!(rec.payload = take_in_place(fp, rec.len))) {
 		// A payload cut short is padded with zeros, so that it never
 		// carries the bytes of an earlier, longer record.
 		size_t got = take(fp, rec.data, rec.len);
 		if (got < rec.len)
 			memset(rec.data + got, 0, rec.len - got);
+		rec.payload = rec.data;
 	}
 	return fp.ran_out ? ips_cut : ips_read;
 }
@@ -84,10 +86,9 @@ void write_record(writer &fp, const ips_record &rec)
 	if (rec.is_rle) {
 		ips_write_u16(fp, 0);
 		ips_write_u16(fp, rec.len);
-		unsigned char fill = rec.data[0];
-		give(fp, &fill, 1);
+		give(fp, rec.payload, 1);
 	} else {
 		ips_write_u16(fp, rec.len);
-		give(fp, rec.data, rec.len);
+		give(fp, rec.payload, rec.len);
 	}
 }

@@ -27,6 +27,10 @@ struct ips_record {
 	uint16_t len;              // payload length, or run length of an RLE record
 	int is_rle;                // 1 when the size field was 0
 	unsigned char data[65535]; // payload, or the fill byte in data[0]
+	// Where the payload (or the fill byte) is: data, or the reader's buffer
+	// where it holds the whole payload, so that it is not copied on its way
+	// through. Valid until the next read.
+	const unsigned char *payload;
 };
 
 // What read_record returns.

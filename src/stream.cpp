@@ -81,13 +81,18 @@ bool flush(writer &w)
 	return !w.failed;
 }
 
+// The buffer is filled to its end before it is written: file systems take
+// whole pages best.
 void give_slow(writer &w, const void *p, size_t n)
 {
-	flush(w);
-	if (n >= direct_min || n > w.cap) {
-		put(w, p, n);
-		return;
+	const char *from = (const char *)p;
+	while (n) {
+		size_t k = w.cap - w.n < n ? w.cap - w.n : n;
+		memcpy(w.buf + w.n, from, k);
+		w.n += k;
+		from += k;
+		n -= k;
+		if (w.n == w.cap)
+			flush(w);
 	}
-	memcpy(w.buf, p, n);
-	w.n = n;
 }

@@ -1,9 +1,9 @@
 // Buffered byte streams of the program's own, over the standard library's.
 //
 // The FILE underneath is left unbuffered, so the buffer here is the only
-// one: fields are taken from it without a library call each, and a block
-// as large as a big payload goes straight between the file and the caller's
-// memory, with no copy in between.
+// one: fields are taken from it without a library call each, a payload is
+// used where the buffer holds it, and what is too large to be worth a copy
+// goes straight between the file and the caller's memory.
 #ifndef STREAM_H
 #define STREAM_H
 
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-// Blocks of at least this many bytes bypass the buffers.
+// Reads of at least this many bytes bypass the buffer.
 const size_t direct_min = 4096;
 
 struct reader {
@@ -60,6 +60,16 @@ inline bool more(reader &r)
 	return r.pos < r.end || refill(r);
 }
 
+// Where the next n bytes are held, taking them; null when the buffer holds
+// fewer, and then nothing is taken. Valid until the next take.
+inline const unsigned char *take_in_place(reader &r, size_t n)
+{
+	if (r.end - r.pos < n)
+		return nullptr;
+	r.pos += n;
+	return r.buf + r.pos - n;
+}
+
 // The next byte, or EOF.
 inline int take_byte(reader &r)
 {
@@ -69,7 +79,7 @@ inline int take_byte(reader &r)
 
 inline void give(writer &w, const void *p, size_t n)
 {
-	if (w.cap - w.n < n || n >= direct_min) {
+	if (w.cap - w.n < n) {
 		give_slow(w, p, n);
 		return;
 	}

@@ -46,20 +46,22 @@ TEST(detop, moves_clips_and_drops)
 {
 	for (size_t i = 0; i < sizeof in.data; i++)
 		in.data[i] = (unsigned char)(i * 7 + i / 251);
+	in.payload = in.data;
 	for (const detop_case &c : cases) {
 		SCOPED_TRACE(c.name);
 		in.off = c.off;
 		in.is_rle = c.is_rle;
 		in.len = c.len;
 		memset(&out, 0xEE, sizeof out);
+		out.payload = nullptr;
 		detop(in, out);
 		EXPECT_EQ(out.off, c.want_off);
 		EXPECT_EQ(out.len, c.want_len);
 		EXPECT_EQ(out.is_rle, c.is_rle);
 		size_t kept = c.is_rle ? (c.want_len ? 1 : 0) : c.want_len;
-		EXPECT_EQ(memcmp(out.data, in.data + c.skip, kept), 0) << "wrong payload";
-		if (kept < sizeof out.data) {
-			EXPECT_EQ(out.data[kept], 0xEE) << "wrote past the new record";
+		if (kept) {
+			ASSERT_TRUE(out.payload);
+			EXPECT_EQ(memcmp(out.payload, in.data + c.skip, kept), 0) << "wrong payload";
 		}
 	}
 }
@@ -78,6 +80,7 @@ TEST(detop, short_record_after_long_writes_only_its_own)
 	in.is_rle = 0;
 	in.len = 100;
 	memset(in.data, 0xAA, 100);
+	in.payload = in.data;
 	detop(in, out);
 	in.off = 0x1FE;
 	in.len = 4;

@@ -65,6 +65,7 @@ void set(ips_record &r, uint32_t off, bool is_rle, uint16_t len, const std::stri
 	r.is_rle = is_rle;
 	r.len = len;
 	memcpy(r.data, data.data(), data.size());
+	r.payload = r.data;
 }
 
 void expect_record(uint32_t off, bool is_rle, uint16_t len, const std::string &data)
@@ -72,7 +73,7 @@ void expect_record(uint32_t off, bool is_rle, uint16_t len, const std::string &d
 	EXPECT_EQ(rec.off, off);
 	EXPECT_EQ(rec.is_rle, is_rle);
 	EXPECT_EQ(rec.len, len);
-	EXPECT_EQ(std::string((char *)rec.data, data.size()), data);
+	EXPECT_EQ(std::string((const char *)rec.payload, data.size()), data);
 }
 
 std::string pattern(size_t n)
