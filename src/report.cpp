@@ -8,45 +8,57 @@ static uint32_t last(const ips_record &rec)
 	return rec.len ? rec.off + rec.len - 1 : rec.off;
 }
 
-// "00" to "ff": two hex digits a byte.
-struct hex_pairs {
-	char c[512];
-	constexpr hex_pairs() : c()
+// Digits from tables, as a row is written for every record: three hex
+// digits for each of the 4096 values of 12 bits (in 4 bytes, the last
+// unused), two decimal ones below a hundred.
+struct digit_tables {
+	char hex[4096][4], dec[200];
+	constexpr digit_tables() : hex(), dec()
 	{
-		for (int i = 0; i < 256; i++) {
-			c[2 * i] = "0123456789abcdef"[i >> 4];
-			c[2 * i + 1] = "0123456789abcdef"[i & 15];
+		for (int i = 0; i < 4096; i++)
+			for (int k = 0; k < 3; k++)
+				hex[i][k] = "0123456789abcdef"[i >> (8 - 4 * k) & 15];
+		for (int i = 0; i < 100; i++) {
+			dec[2 * i] = char('0' + i / 10);
+			dec[2 * i + 1] = char('0' + i % 10);
 		}
 	}
 };
-static constexpr hex_pairs digit_pairs;
+static constexpr digit_tables digits;
 
-// %06x: at least 6 lower-case hex digits; a last byte beyond 0xFFFFFF takes 7.
-static char *put_hex(char *p, uint32_t v)
+// %06x: at least 6 lower-case hex digits; a last byte beyond 0xFFFFFF takes
+// 7. Writes one byte past them, which what follows covers.
+static inline char *put_hex(char *p, uint32_t v)
 {
-	if (v >> 28)
-		*p++ = digit_pairs.c[2 * (v >> 28) + 1];
-	if (v >> 24)
-		*p++ = digit_pairs.c[2 * (v >> 24 & 15) + 1];
-	memcpy(p, digit_pairs.c + 2 * (v >> 16 & 255), 2);
-	memcpy(p + 2, digit_pairs.c + 2 * (v >> 8 & 255), 2);
-	memcpy(p + 4, digit_pairs.c + 2 * (v & 255), 2);
+	if (v >> 24) {
+		if (v >> 28)
+			*p++ = digits.hex[v >> 28][2];
+		*p++ = digits.hex[v >> 24 & 15][2];
+	}
+	memcpy(p, digits.hex[v >> 12 & 0xFFF], 4);
+	memcpy(p + 3, digits.hex[v & 0xFFF], 4);
 	return p + 6;
 }
 
-// %5i: right-aligned in 5 places, more when it needs them.
-static char *put_chunkno(char *p, uint64_t v)
+// %5 in decimal: right-aligned in 5 places, more when it needs them.
+static inline char *put_chunkno(char *p, uint64_t v)
 {
-	char digits[20];
-	int n = 0;
-	do
-		digits[n++] = char('0' + v % 10);
-	while (v /= 10);
-	for (int i = n; i < 5; i++)
-		*p++ = ' ';
-	while (n)
-		*p++ = digits[--n];
-	return p;
+	int width = 5;
+	for (uint64_t ten = 100000; width < 20 && v >= ten; ten *= 10)
+		width++;
+	memcpy(p, "     ", 5);
+	char *e = p + width;
+	while (v >= 100) {
+		uint64_t q = v / 100;
+		e -= 2;
+		memcpy(e, digits.dec + 2 * (v - 100 * q), 2);
+		v = q;
+	}
+	if (v >= 10)
+		memcpy(e - 2, digits.dec + 2 * v, 2);
+	else
+		e[-1] = char('0' + v);
+	return p + width;
 }
 
 size_t format_row(char *buf, uint64_t chunkno, const ips_record &in, const ips_record &out)
