@@ -3,6 +3,7 @@
 // output file must be afterwards.
 #include "patch.h"
 #include "run.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -27,17 +28,43 @@ struct cli_case {
 	report_to to = report_to::pipe;
 	// Where the Windows program says something else.
 	std::optional<std::string> windows_report = std::nullopt;
-	bool unix_only = false; // Wine has no full device
+	bool unix_only = false; // for what Wine cannot show
+	std::string in_name = "in.ips", out_name = "out.ips";
+	bool report_tail = false;              // report is only how standard output ends
+	std::vector<std::string> wrapper = {}; // runs the program, as strace does
 };
 
-const std::string heading = "CHUNK | BEFORE          | AFTER           | RLE   \n";
 const std::string two_records = magic + plain(0x210, hex("01 02 03 04")) + rle(0x300, 0x100, 0xAB);
 const std::string two_rows = heading + "    0 | 000210 - 000213 | 000010 - 000013 | N\n" +
                              "    1 | 000300 - 0003ff | 000100 - 0001ff | Y\n";
 const std::string two_moved =
 	hex("50 41 54 43 48  00 00 10 00 04 01 02 03 04  00 01 00 00 00 01 00 AB  45 4F 46");
 const std::string empty_patch = magic + marker;
-const std::string invalid = "invalid input file.\n\n";
+
+// More report than a pipe holds, and its conversion.
+std::string many_records(uint32_t at, size_t n)
+{
+	std::string p;
+	for (size_t i = 0; i < n; i++)
+		p += plain(at + uint32_t(i) * 4, "ab");
+	return p;
+}
+const std::string long_report_in = magic + many_records(0x1000, 5000) + marker;
+const std::string long_report_out = magic + many_records(0xE00, 5000) + marker;
+
+// Large enough for several reads and writes of the program's buffers.
+const std::string big_patch = [] {
+	std::string p = magic;
+	for (uint32_t i = 0; i < 10; i++)
+		p += plain(0x1000 + i * 0x10000, std::string(0xFFFF, char('a' + i)));
+	return p + marker;
+}();
+// strace fails the nth read of the input, or the nth write of the output.
+std::vector<std::string> failing(const char *call, const char *file, int nth, const char *error)
+{
+	return {"strace", "-o", "/dev/null", "-P", std::string("{dir}/") + file, "-e", std::string("trace=") + call,
+	        "-e", std::string("inject=") + call + ":error=" + error + ":when=" + std::to_string(nth)};
+}
 
 const cli_case cases[] = {
 	// conversions
@@ -219,12 +246,58 @@ const cli_case cases[] = {
 	 .status = 1,
 	 .output = two_moved,
 	 .to = report_to::full},
-	{.name = "report to a closed standard output",
+	{.name = "standard input and output closed: the patch alone in the output",
+	 .input = long_report_in,
+	 .report = "",
+	 .status = 1,
+	 .output = long_report_out,
+	 .to = report_to::closed},
+	{.name = "reader of the report goes away: the output is whole",
+	 .input = long_report_in,
+	 .report = "",
+	 .status = 1,
+	 .output = long_report_out,
+	 .to = report_to::gone},
+	{.name = "output is standard output",
 	 .input = two_records + marker,
 	 .report = "",
 	 .status = 1,
+	 .output = "output and standard output are the same file: out.ips\n",
+	 .to = report_to::output},
+	{.name = "read error: stop, output emptied",
+	 .input = big_patch,
+	 .report = "cannot read input in.ips: Input/output error\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = failing("read", "in.ips", 2, "EIO")},
+	{.name = "write error: stop, output emptied",
+	 .input = big_patch,
+	 .report = "cannot write output out.ips: No space left on device\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = failing("write", "out.ips", 2, "ENOSPC")},
+
+	// names beyond ASCII, as ROM images often have
+	{.name = "names beyond ASCII",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
 	 .output = two_moved,
-	 .to = report_to::closed},
+	 .args = {"ロム (日本).ips", "出力 ü.ips"},
+	 .in_name = "ロム (日本).ips",
+	 .out_name = "出力 ü.ips"},
+	{.name = "names beyond ASCII, the same file",
+	 .input = two_records + marker,
+	 .report = "input and output are the same file: ロム.ips\n",
+	 .status = 1,
+	 .output = two_records + marker,
+	 .args = {"ロム.ips", "ロム.ips"},
+	 .in_name = "ロム.ips",
+	 .out_name = "ロム.ips"},
 };
 
 std::string replaced(std::string s, const std::string &from, const std::string &to)
@@ -239,7 +312,7 @@ void check(const cli_case &c)
 {
 	scratch_dir tmp;
 	ASSERT_FALSE(tmp.path.empty());
-	const std::string dir = tmp.path, in = dir + "/in.ips", out = dir + "/out.ips";
+	const std::string dir = tmp.path, in = dir + "/" + c.in_name, out = dir + "/" + c.out_name;
 
 	if (c.how == setup::input_dir)
 		mkdir(in.c_str(), 0755);
@@ -254,20 +327,30 @@ void check(const cli_case &c)
 		ASSERT_EQ(symlink("in.ips", out.c_str()), 0);
 	}
 
-	result r = run(dir, c.args, c.to);
+	std::vector<std::string> wrapper = c.wrapper;
+	for (std::string &a : wrapper)
+		a = replaced(a, "{dir}", dir);
+	result r = run(dir, c.args, c.to, wrapper);
 	EXPECT_EQ(r.status, c.status);
 	if (c.to == report_to::pipe) {
 		const std::string &want = windows_program() && c.windows_report ? *c.windows_report : c.report;
-		EXPECT_EQ(r.report, replaced(want, "{prog}", invoked_name()));
+		if (c.report_tail)
+			EXPECT_TRUE(r.report.ends_with(want)) << r.report.substr(r.report.size() > 500 ? r.report.size() - 500 : 0);
+		else
+			EXPECT_EQ(r.report, replaced(want, "{prog}", invoked_name()));
 	}
 	EXPECT_EQ(r.errors, "") << "nothing goes to standard error";
 	if (c.output) {
 		ASSERT_TRUE(exists(out)) << "out.ips is missing";
-		EXPECT_EQ(slurp(out), *c.output);
+		std::string got = slurp(out);
+		if (got.size() + c.output->size() < 4096)
+			EXPECT_EQ(got, *c.output);
+		else
+			EXPECT_TRUE(got == *c.output) << "out.ips differs: " << got.size() << " bytes, not " << c.output->size();
 	} else {
 		EXPECT_FALSE(exists(out)) << "out.ips should not exist";
 	}
-	if (c.how == setup::none || c.how == setup::hard_link || c.how == setup::sym_link) {
+	if ((c.how == setup::none && in != out) || c.how == setup::hard_link || c.how == setup::sym_link) {
 		EXPECT_EQ(slurp(in), c.input) << "the input was changed";
 	}
 }
@@ -287,8 +370,8 @@ TEST(cli, windows_expands_wildcards)
 	if (!windows_program())
 		GTEST_SKIP() << "a Unix shell expands them";
 	scratch_dir tmp;
-	spit(tmp.path + "/in.ips", two_records + marker);
-	result r = run(tmp.path, {"i*.ips", "out.ips"}, report_to::pipe);
+	spit(tmp.path + "/ロム.ips", two_records + marker);
+	result r = run(tmp.path, {"ロ*.ips", "out.ips"}, report_to::pipe);
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.report, two_rows);
 	EXPECT_EQ(slurp(tmp.path + "/out.ips"), two_moved);

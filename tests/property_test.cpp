@@ -4,6 +4,7 @@
 #include "apply.h"
 #include "patch.h"
 #include "run.h"
+#include "texts.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 
 const uint32_t header = 0x200;
 const uint32_t clash_offset = 0x454F46 + header; // moves onto "EOF"
-const std::string heading = "CHUNK | BEFORE          | AFTER           | RLE   \n";
 
 std::string hex_of(const std::string &bytes, size_t max = 256)
 {
@@ -70,12 +70,6 @@ void check_row(const std::string &line, size_t n, const patch_record &r, const p
 	}
 }
 
-std::string clash_line(size_t chunk)
-{
-	return "chunk " + std::to_string(chunk) +
-	       " cannot be moved to 454f46: its offset would read as the end marker";
-}
-
 // Converts patch in dir and checks everything that can be known from the
 // patch alone: status, report, and what the output does to target.
 void check_conversion(const std::string &dir, const std::string &patch, const std::string &target)
@@ -90,7 +84,7 @@ void check_conversion(const std::string &dir, const std::string &patch, const st
 	applied before = apply_patch(patch, target);
 	if (before.state == applied::no_magic) {
 		EXPECT_EQ(r.status, 1);
-		EXPECT_EQ(r.report, "invalid input file.\n\n");
+		EXPECT_EQ(r.report, invalid);
 		EXPECT_EQ(output, "");
 		return;
 	}

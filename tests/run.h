@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
@@ -18,7 +19,10 @@
 // The program, perhaps behind a runner such as valgrind: the test's arguments.
 inline std::vector<std::string> command;
 
-enum class report_to { pipe, closed, full };
+// Where the program's standard output goes: a pipe read to its end; a pipe
+// whose reader goes away at once; nowhere, with standard input closed too;
+// a full device; the output file itself, as "> out.ips" would.
+enum class report_to { pipe, gone, closed, full, output };
 
 // Whether the program is a Windows one, run under Wine.
 inline bool windows_program()
@@ -59,8 +63,10 @@ struct result {
 	std::string errors;
 };
 
-// Runs the command with args in dir; standard error goes to a file there.
-inline result run(const std::string &dir, const std::vector<std::string> &args, report_to to)
+// Runs the command with args in dir, behind the wrapper's arguments if any;
+// standard error goes to a file there.
+inline result run(const std::string &dir, const std::vector<std::string> &args, report_to to,
+                  const std::vector<std::string> &wrapper = {})
 {
 	int fd[2];
 	if (pipe(fd) != 0)
@@ -69,16 +75,22 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 	posix_spawn_file_actions_init(&fa);
 	posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
 	posix_spawn_file_actions_addopen(&fa, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (to == report_to::pipe)
+	if (to == report_to::pipe || to == report_to::gone)
 		posix_spawn_file_actions_adddup2(&fa, fd[1], 1);
 	else if (to == report_to::full)
 		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
-	else
+	else if (to == report_to::output)
+		posix_spawn_file_actions_addopen(&fa, 1, "out.ips", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	else {
+		posix_spawn_file_actions_addclose(&fa, 0);
 		posix_spawn_file_actions_addclose(&fa, 1);
+	}
 	posix_spawn_file_actions_addclose(&fa, fd[0]);
 	posix_spawn_file_actions_addclose(&fa, fd[1]);
 
 	std::vector<char *> argv;
+	for (const std::string &a : wrapper)
+		argv.push_back(const_cast<char *>(a.c_str()));
 	for (const std::string &a : command)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	for (const std::string &a : args)
@@ -88,11 +100,15 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 	int failed = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&fa);
 	close(fd[1]);
+	if (to == report_to::gone)
+		close(fd[0]);
 	result r{-1, "", ""};
 	char buf[4096];
-	for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
-		r.report.append(buf, size_t(n));
-	close(fd[0]);
+	if (to != report_to::gone) {
+		for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
+			r.report.append(buf, size_t(n));
+		close(fd[0]);
+	}
 	if (failed)
 		return {-1, r.report, "cannot start " + command[0]};
 	int ws;
@@ -112,8 +128,9 @@ struct scratch_dir {
 	}
 	~scratch_dir()
 	{
-		if (!path.empty() && system(("rm -rf '" + path + "'").c_str()) != 0)
-			fprintf(stderr, "cannot remove %s\n", path.c_str());
+		std::error_code e;
+		if (!path.empty() && std::filesystem::remove_all(path, e) == static_cast<std::uintmax_t>(-1))
+			fprintf(stderr, "cannot remove %s: %s\n", path.c_str(), e.message().c_str());
 	}
 };
 
