@@ -28,7 +28,10 @@ struct cli_case {
 	report_to to = report_to::pipe;
 	// Where the Windows program says something else.
 	std::optional<std::string> windows_report = std::nullopt;
-	bool unix_only = false; // for what Wine cannot show
+	// For what Wine cannot show: it has no full device, hands the program
+	// standard streams of its own for closed ones, and tells nothing of the
+	// file behind a redirected standard output; strace follows Unix calls.
+	bool unix_only = false;
 	std::string in_name = "in.ips", out_name = "out.ips";
 	bool report_tail = false;              // report is only how standard output ends
 	std::vector<std::string> wrapper = {}; // runs the program, as strace does
@@ -251,7 +254,8 @@ const cli_case cases[] = {
 	 .report = "",
 	 .status = 1,
 	 .output = long_report_out,
-	 .to = report_to::closed},
+	 .to = report_to::closed,
+	 .unix_only = true},
 	{.name = "reader of the report goes away: the output is whole",
 	 .input = long_report_in,
 	 .report = "",
@@ -263,7 +267,8 @@ const cli_case cases[] = {
 	 .report = "",
 	 .status = 1,
 	 .output = "output and standard output are the same file: out.ips\n",
-	 .to = report_to::output},
+	 .to = report_to::output,
+	 .unix_only = true},
 	{.name = "read error: stop, output emptied",
 	 .input = big_patch,
 	 .report = "cannot read input in.ips: Input/output error\n",
