@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""The page in a real headless Chromium, over file:// and from a local server:
+every patch must come out as the native program converts it, with the same
+report, the same bytes in the real download, and no download where it fails.
+
+  tests/web_test.py NATIVE-PROGRAM PAGE.html
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+NATIVE, PAGE = (os.path.abspath(a) for a in sys.argv[1:3])
+del sys.argv[1:3]
+
+
+def be24(v):
+    return bytes([v >> 16 & 255, v >> 8 & 255, v & 255])
+
+
+def plain(off, payload):
+    return be24(off) + len(payload).to_bytes(2, 'big') + payload
+
+
+def rle(off, run, fill):
+    return be24(off) + b'\0\0' + run.to_bytes(2, 'big') + bytes([fill])
+
+
+def large_patch():
+    p = bytearray(b'PATCH')
+    for i in range(260):  # about 16 MiB
+        p += plain(0x100 + i * 0xFFFF, bytes([i % 251]) * 0xFFFF)
+        p += rle(0x150 + i * 0x1000, 0x300, i % 256)
+    return bytes(p + b'EOF')
+
+
+SAMPLE = open(os.path.join(os.path.dirname(__file__), '..', 'examples', 'sample.ips'), 'rb').read()
+PATCHES = {
+    'sample.ips': SAMPLE,
+    'no-magic.ips': b'PATCX' + plain(0x300, b'ab') + b'EOF',
+    'cut.ips': b'PATCH' + plain(0x210, b'abcd') + bytes.fromhex('000300000a') + b'xy',
+    'onto-eof.ips': b'PATCH' + plain(0x210, b'ab') + plain(0x455146, b'xy') + b'EOF',
+    'second.ips': b'PATCH' + rle(0x180, 0x100, 0x77) + plain(0x200, b'z') + b'EOF',
+    'third.ips': b'PATCH' + plain(0x1000, b'third') + b'EOF123',
+    'large.ips': large_patch(),
+}
+
+
+def native(name, data):
+    """What the native program prints, returns and writes for the patch."""
+    with tempfile.TemporaryDirectory() as d:
+        open(os.path.join(d, name), 'wb').write(data)
+        out = name[:-4] + '-headerless.ips'
+        p = subprocess.run([NATIVE, name, out], cwd=d, capture_output=True)
+        return p.returncode, p.stdout.decode(), open(os.path.join(d, out), 'rb').read()
+
+
+class Server(http.server.SimpleHTTPRequestHandler):
+    paths = []
+
+    def log_message(self, *args):
+        Server.paths.append(self.path)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.inputs = os.path.join(cls.tmp.name, 'in')
+        cls.downloads = os.path.join(cls.tmp.name, 'downloads')
+        os.makedirs(cls.inputs)
+        os.makedirs(cls.downloads)
+        for name, data in PATCHES.items():
+            open(os.path.join(cls.inputs, name), 'wb').write(data)
+        cls.want = {name: native(name, data) for name, data in PATCHES.items()}
+
+        handler = functools.partial(Server, directory=os.path.dirname(PAGE))
+        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+
+        o = webdriver.ChromeOptions()
+        o.binary_location = os.environ.get('CHROMIUM', '/usr/bin/chromium')
+        for a in ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                  '--window-size=1000,1000']:
+            o.add_argument(a)
+        if hasattr(os, 'geteuid') and os.geteuid() == 0:
+            o.add_argument('--no-sandbox')
+        o.add_experimental_option('prefs', {'download.default_directory': cls.downloads,
+                                            'download.prompt_for_download': False})
+        o.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
+        cls.driver = webdriver.Chrome(service=Service(os.environ.get('CHROMEDRIVER', '/usr/bin/chromedriver')),
+                                      options=o)
+        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                   {'behavior': 'allow', 'downloadPath': cls.downloads})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        cls.server.server_close()
+        cls.tmp.cleanup()
+
+    def urls(self):
+        return ['file://' + PAGE,
+                'http://127.0.0.1:%d/%s' % (self.server.server_port, os.path.basename(PAGE))]
+
+    def open_page(self, url):
+        self.driver.get(url)
+        self.driver.get_log('performance')  # what loading the page itself asked for
+        self.driver.get_log('browser')
+
+    def pick(self, *names):
+        picker = self.driver.find_element(By.CSS_SELECTOR, 'input[type=file]')
+        picker.send_keys('\n'.join(os.path.join(self.inputs, n) for n in names))
+
+    def drop(self, name):
+        data = base64.b64encode(PATCHES[name]).decode()
+        self.driver.execute_script('''
+            const bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
+            const t = new DataTransfer();
+            t.items.add(new File([bytes], arguments[0]));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true}));
+        ''', name, data)
+
+    def results(self, n):
+        WebDriverWait(self.driver, 60).until(lambda d: len(d.find_elements(
+            By.CSS_SELECTOR, '.result.ok, .result.failed')) >= n)
+        return self.driver.find_elements(By.CSS_SELECTOR, '.result')
+
+    def download(self, link, name):
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        link.click()
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            if os.path.exists(path) and not os.path.exists(path + '.crdownload'):
+                time.sleep(0.2)
+                return open(path, 'rb').read()
+            time.sleep(0.1)
+        self.fail('no download of ' + name)
+
+    def check(self, result, name):
+        status, report, output = self.want[name]
+        self.assertEqual(result.get_attribute('data-file'), name)
+        self.assertIn('ok' if status == 0 else 'failed', result.get_attribute('class').split())
+        got = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', result)
+        self.assertEqual(got, report)
+        links = result.find_elements(By.CSS_SELECTOR, 'a[download]')
+        if status == 0:
+            self.assertEqual(len(links), 1)
+            out = name[:-4] + '-headerless.ips'
+            self.assertEqual(links[0].get_attribute('download'), out)
+            self.assertEqual(self.download(links[0], out), output)
+        else:
+            self.assertEqual(links, [], 'a failed conversion offers no download')
+            error = result.find_element(By.CSS_SELECTOR, '.error').text
+            self.assertEqual(error, report.rstrip('\n').split('\n')[-1])
+
+    def no_requests(self, url):
+        for entry in self.driver.get_log('performance'):
+            msg = json.loads(entry['message'])['message']
+            if msg['method'] == 'Network.requestWillBeSent':
+                req = msg['params']['request']['url']
+                # The page itself, and what lives inside it: downloads made in
+                # the page (blob:) and the module's WebAssembly (data:).
+                local = req == url or req.startswith(('blob:', 'data:'))
+                self.assertTrue(local, 'the page asked for ' + req[:200])
+        errors = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
+
+    def test_every_case_as_the_native_program(self):
+        for url in self.urls():
+            with self.subTest(url=url):
+                self.open_page(url)
+                names = ['sample.ips', 'no-magic.ips', 'cut.ips', 'onto-eof.ips', 'large.ips']
+                self.pick(*names)
+                for result, name in zip(self.results(len(names)), names):
+                    with self.subTest(name=name):
+                        self.check(result, name)
+                self.no_requests(url)
+
+    def test_more_files_in_one_page(self):
+        # The second run in a page is where a reused module would break.
+        self.open_page(self.urls()[0])
+        self.pick('sample.ips', 'second.ips')
+        self.results(2)
+        self.pick('third.ips')
+        self.drop('cut.ips')
+        results = self.results(4)
+        self.assertEqual(len(results), 4)
+        for result, name in zip(results, ['sample.ips', 'second.ips', 'third.ips', 'cut.ips']):
+            with self.subTest(name=name):
+                self.check(result, name)
+        self.no_requests(self.urls()[0])
+
+    def test_server_serves_the_page_alone(self):
+        Server.paths.clear()
+        url = self.urls()[1]
+        self.open_page(url)
+        self.pick('sample.ips')
+        self.check(self.results(1)[0], 'sample.ips')
+        self.assertEqual([p for p in Server.paths if 'favicon' not in p],
+                         ['/' + os.path.basename(PAGE)])
+
+    def test_csp_forbids_connections(self):
+        self.open_page(self.urls()[1])
+        csp = self.driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv=Content-Security-Policy]')
+        self.assertIn("default-src 'none'", csp.get_attribute('content'))
+        blocked = self.driver.execute_async_script('''
+            const done = arguments[0];
+            fetch(location.href).then(() => done(false), () => done(true));''')
+        self.assertTrue(blocked, 'a request from the page was let through')
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
