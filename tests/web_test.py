@@ -209,12 +209,12 @@ class PageTest(unittest.TestCase):
 
     def test_server_serves_the_page_alone(self):
         Server.paths.clear()
-        url = self.urls()[1]
+        url = self.urls()[1] + '?alone'  # not from the browser's cache
         self.open_page(url)
         self.pick('sample.ips')
         self.check(self.results(1)[0], 'sample.ips')
         self.assertEqual([p for p in Server.paths if 'favicon' not in p],
-                         ['/' + os.path.basename(PAGE)])
+                         ['/' + os.path.basename(PAGE) + '?alone'])
 
     def test_csp_forbids_connections(self):
         self.open_page(self.urls()[1])
