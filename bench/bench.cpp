@@ -88,6 +88,10 @@ int main(int argc, char **argv)
 	}
 	const std::string prog = argv[1], dir = argv[2];
 	const int rounds = atoi(argv[3]);
+	if (rounds < 1) {
+		fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+		return 2;
+	}
 	const std::string out = dir + "/out.ips", report = dir + "/report.txt";
 
 	printf("%-12s %9s %8s %8s %9s %9s %10s %8s %8s\n", "input", "records", "MiB", "cp ms", "x cp", "x cp+rep",
