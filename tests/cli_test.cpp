@@ -63,9 +63,11 @@ const std::string big_patch = [] {
 	return p + marker;
 }();
 // strace fails the nth read of the input, or the nth write of the output.
+// A sanitized build's leak check cannot run under it, and is turned off.
 std::vector<std::string> failing(const char *call, const char *file, int nth, const char *error)
 {
-	return {"strace", "-o", "/dev/null", "-P", std::string("{dir}/") + file, "-e", std::string("trace=") + call,
+	return {"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", std::string("{dir}/") + file,
+	        "-e", std::string("trace=") + call,
 	        "-e", std::string("inject=") + call + ":error=" + error + ":when=" + std::to_string(nth)};
 }
 
