@@ -362,13 +362,25 @@ void check(const cli_case &c)
 	}
 }
 
-TEST(cli, cases)
+// The rows that need a runner such as strace are a test of their own, which
+// CTest lists as skipped where the runner is missing.
+void check_all(bool wrapped)
 {
 	for (const cli_case &c : cases) {
 		SCOPED_TRACE(c.name);
-		if (!(c.unix_only && windows_program()))
+		if (c.wrapper.empty() != wrapped && !(c.unix_only && windows_program()))
 			check(c);
 	}
+}
+
+TEST(cli, cases)
+{
+	check_all(false);
+}
+
+TEST(cli_strace, injected_errors)
+{
+	check_all(true);
 }
 
 // Windows hands wildcards to the program; its runtime must expand them.

@@ -1,0 +1,45 @@
+# Installing, and the release packages that cpack makes of a build: a .deb
+# from the Linux build, a .zip from the Windows one.
+include(GNUInstallDirs)
+if(WIN32)
+  # The .zip: the program, the README with its picture, the licence, the
+  # manual as text where groff can make it, and the page where it is given
+  # (-DIPS_PAGE=path/to/ips-headerless.html), side by side.
+  install(TARGETS ips-headerless RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES web/screenshot.png DESTINATION web)
+  find_program(GROFF groff)
+  if(GROFF)
+    add_custom_command(OUTPUT ips-headerless.txt
+                       COMMAND ${GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/man/ips-headerless.1
+                               > ips-headerless.txt
+                       DEPENDS man/ips-headerless.1 VERBATIM)
+    add_custom_target(manual ALL DEPENDS ips-headerless.txt)
+    install(FILES ${PROJECT_BINARY_DIR}/ips-headerless.txt DESTINATION .)
+  else()
+    message(STATUS "The .zip has no manual: groff was not found (on Debian: apt-get install groff-base)")
+  endif()
+  set(IPS_PAGE "" CACHE FILEPATH "The web page, to put in the .zip")
+  if(IPS_PAGE)
+    install(FILES ${IPS_PAGE} DESTINATION .)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  install(TARGETS ips-headerless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/ips-headerless.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_PACKAGE_VENDOR "The ips-headerless authors")
+set(CPACK_PACKAGE_CONTACT "The ips-headerless authors <ips-headerless@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DESCRIPTION "Many IPS patches for ROM images were made for a copy of the file that \
+carries a 512-byte header. ips-headerless moves every record of such a patch 512 bytes toward \
+the start, clips or drops what falls inside the header, and writes a complete patch for the \
+headerless file, with a report of what happened to each record. Licence: MIT.")
+include(CPack)
