@@ -3,13 +3,13 @@
 // headerless target what the input did to the headered one.
 #include "apply.h"
 #include "convert.h"
-#include "ips_record.h"
 #include "patch.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 static std::string in_path, out_path;
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 	check(mkdtemp(tmpl) != nullptr, "cannot make a folder");
 	in_path = std::string(tmpl) + "/in.ips";
 	out_path = std::string(tmpl) + "/out.ips";
-	check(freopen("/dev/null", "w", stdout) != nullptr, "cannot silence the report");
+	int null = open("/dev/null", O_WRONLY);
+	check(null >= 0 && dup2(null, 1) == 1, "cannot silence the report");
 	return 0;
 }
 
@@ -41,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	check(fp && fwrite(data, 1, size, fp) == size && fclose(fp) == 0, "cannot write the input");
 	unlink(out_path.c_str());
 
-	ips_reset_magic();
-	int status = convert(in_path.c_str(), out_path.c_str());
-	clearerr(stdout);
+	// Buffers of every size, down to one byte, reach refills, copies that
+	// cross a buffer's end and direct reads on small inputs; the last byte
+	// of the input chooses one.
+	static const size_t caps[] = {1, 2, 3, 5, 8, 64, 100, 4095, 4096, 5000, buffer_size};
+	size_t cap = caps[size ? data[size - 1] % (sizeof caps / sizeof *caps) : 0];
+	int status = convert(in_path.c_str(), out_path.c_str(), cap);
 	const std::string output = slurp(out_path);
 
 	std::string target(0x400, 0);

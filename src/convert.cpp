@@ -12,15 +12,42 @@
 #include <cstdio>
 #include <cstring>
 
-// A failure is one line on standard output and status 1; an output that
-// then cannot be emptied adds a second line that names it.
-static int fail(const char *fmt, ...)
+// Few large reads and writes, whatever the size of the records: on big
+// patches the cost of a call, not of the bytes, is what a smaller buffer
+// adds. The report's rows go out in large writes too, as a call for each
+// would cost more than the row.
+static unsigned char ibuf[buffer_size];
+static char obuf[buffer_size], rbuf[1 << 16];
+
+// A name as a message shows it: a control character, such as a line feed,
+// would break the message's one line, and is written as an escape.
+static const char *shown(const char *name, char *buf, size_t cap)
 {
+	size_t n = 0;
+	for (const unsigned char *p = (const unsigned char *)name; *p && n + 5 < cap; p++) {
+		unsigned char c = *p;
+		if (c >= 0x20 && c != 0x7F)
+			buf[n++] = char(c);
+		else if (c == '\n' || c == '\t' || c == '\r')
+			n += size_t(snprintf(buf + n, cap - n, "\\%c", c == '\n' ? 'n' : c == '\t' ? 't' : 'r'));
+		else
+			n += size_t(snprintf(buf + n, cap - n, "\\x%02x", c));
+	}
+	buf[n] = 0;
+	return buf;
+}
+
+// A failure is one line on standard output, after the report; status 1.
+static int say(writer &rep, const char *fmt, ...)
+{
+	static char line[1 << 15];
 	va_list ap;
 	va_start(ap, fmt);
-	vprintf(fmt, ap);
+	int n = vsnprintf(line, sizeof line - 1, fmt, ap);
 	va_end(ap);
-	putchar('\n');
+	size_t len = n < 0 ? 0 : size_t(n) < sizeof line - 1 ? size_t(n) : sizeof line - 2;
+	line[len++] = '\n';
+	give(rep, line, len);
 	return exit_fail;
 }
 
@@ -34,118 +61,164 @@ static const char *reason(int err)
 	return s;
 }
 
-// Replaces what was written with nothing: a cut patch would read as a
-// valid shorter one, and a record at 0x454F46 would end it early.
-static int empty_output(FILE *&ofp, const char *oname, int status)
+// Takes back what was written to the output, through the descriptor that
+// is open: a cut patch would read as a valid shorter one, and a record at
+// 0x454F46 would end it early. Returns what the failure's line adds: nothing
+// when the output is empty now, or stores nothing.
+static const char *take_back(int ofd, const char *out_name)
 {
-	if (ofp)
-		fclose(ofp);
-	ofp = open_file(oname, "wb");
-	if (!ofp || fclose(ofp) != 0)
-		printf("cannot empty output %s: %s\n", oname, strerror(errno));
-	ofp = nullptr;
-	return status;
+	static char s[1 << 14];
+	s[0] = 0;
+	switch (kind_of(ofd)) {
+	case kind_regular:
+		if (!empty_file(ofd))
+			snprintf(s, sizeof s, "; cannot empty output %s: %s", out_name, strerror(errno));
+		break;
+	case kind_device:
+		break;
+	default:
+		snprintf(s, sizeof s, "; what went to %s cannot be taken back", out_name);
+	}
+	return s;
 }
 
-// Few large reads and writes, whatever the size of the records: on big
-// patches the cost of a call, not of the bytes, is what a smaller buffer
-// adds. The report's rows go out in large writes too, as a call for each
-// would cost more than the row.
-static unsigned char ibuf[1 << 18];
-static char obuf[1 << 18], rbuf[1 << 16];
+// How the conversion ended.
+enum ending {
+	ended,        // at the end marker, or where the input ends between records
+	cut,          // the input ends inside a record
+	cut_offset,   // the input ends inside an offset
+	clash,        // a record would move onto the end marker
+	read_failed,  // the input cannot be read
+	write_failed, // the output cannot be written
+};
 
-// The conversion proper, from the magic to the end marker. Closes ofp or
-// leaves it null.
-static int run(FILE *ifp, const char *iname, FILE *&ofp, const char *oname)
+// Reads, moves, writes and lists records until one ends the conversion;
+// chunkno is then the number of the record that ended it.
+static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &chunkno)
 {
 	static ips_record in, out; // 64 KiB each, for the whole run
-	reader src = make_reader(ifp, ibuf, sizeof ibuf);
-	writer dst = make_writer(ofp, obuf, sizeof obuf);
-	// Standard output keeps its own buffer, which the messages share.
-	writer rep = {stdout, rbuf, sizeof rbuf, 0, false, 0};
+	for (;; chunkno++) {
+		int r = read_record(src, in);
+		if (src.failed)
+			return read_failed; // the record is not what the patch holds
+		if (r == ips_end)
+			return ended;
+		if (r == ips_cut_offset)
+			return cut_offset;
+		detop(in, out);
+		// A record at 0x454F46 would end the patch for every reader, and
+		// the records after it would silently be lost.
+		bool moved_onto_marker = out.len && out.off == ips_eof_offset;
+		if (out.len && !moved_onto_marker)
+			write_record(dst, out);
+		report_row(rep, chunkno, in, out);
+		if (moved_onto_marker)
+			return clash;
+		if (dst.failed)
+			return write_failed;
+		if (r == ips_cut)
+			return cut;
+	}
+}
+
+// The conversion proper, from the magic to the end marker.
+static int run(int ifd, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap)
+{
+	reader src = make_reader(ifd, ibuf, cap);
+	writer dst = make_writer(ofd, obuf, cap);
 
 	unsigned char tmp[6] = {0};
 	take(src, tmp, 5);
 	if (src.failed)
-		return fail("cannot read input %s%s", iname, reason(src.err));
+		return say(rep, "cannot read input %s%s", in_name, reason(src.err));
 	if (memcmp(tmp, "PATCH", sizeof tmp) != 0) {
-		puts("invalid input file.\n");
+		give(rep, "invalid input file.\n\n", 21);
 		return exit_fail;
 	}
 
-	printf(heading_format, "CHUNK", "BEFORE", "AFTER ", "RLE");
-	// 64 bits: a record takes at least 6 bytes, so no input can count past them.
+	report_heading(rep);
+	bool in_place = kind_of(ofd) == kind_regular;
+	if (in_place)
+		guard_output(ofd);
+	ips_start(dst, in_place);
 	uint64_t chunkno = 0;
-	int r;
-	for (; (r = read_record(src, in)) == ips_read || r == ips_cut; chunkno++) {
-		if (src.failed)
-			break; // the record is not what the patch holds
-		detop(in, out);
-		// A record at 0x454F46 would end the patch for every reader, and
-		// the records after it would silently be lost.
-		bool clash = out.len && out.off == ips_eof_offset;
-		if (out.len && !clash)
-			write_record(dst, out);
-		if (rep.cap - rep.n < row_max)
-			flush(rep);
-		rep.n += format_row(rep.buf + rep.n, chunkno, in, out);
-		if (clash) {
-			flush(rep);
-			return empty_output(ofp, oname,
-			                    fail("chunk %" PRIu64 " cannot be moved to %06x: its offset would read as the end marker",
-			                         chunkno, ips_eof_offset));
-		}
-		if (r == ips_cut || dst.failed)
-			break;
-	}
-	// Bytes after the end marker; none where the input has ended.
-	bool trailer = r == ips_end && more(src);
-	flush(rep);
-
+	ending how = convert_records(src, dst, rep, chunkno);
+	bool trailer = how == ended && more(src); // bytes after the end marker
 	if (src.failed)
-		return empty_output(ofp, oname, fail("cannot read input %s%s", iname, reason(src.err)));
-	ips_write_magic(dst);
-	give(dst, "EOF", 3);
-	flush(dst);
-	errno = 0;
-	int closed = fclose(ofp);
-	ofp = nullptr;
-	if (dst.failed || closed != 0)
-		return empty_output(ofp, oname,
-		                    fail("cannot write output %s%s", oname, reason(dst.failed ? dst.err : errno)));
-	if (r == ips_cut)
-		return fail("input ends inside chunk %" PRIu64, chunkno);
-	if (r == ips_cut_offset)
-		return fail("input ends inside the offset of chunk %" PRIu64, chunkno);
-	if (trailer)
-		fputs("truncate ignored", stdout);
-	return rep.failed ? exit_fail : exit_ok;
+		how = read_failed;
+	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, in_place))
+		how = write_failed;
+	const char *undone = how == clash || how == read_failed || how == write_failed ? take_back(ofd, out_name) : "";
+	guard_output(-1);
+
+	switch (how) {
+	case ended:
+		if (trailer)
+			give(rep, "truncate ignored", 16);
+		return exit_ok;
+	case cut:
+		return say(rep, "input ends inside chunk %" PRIu64, chunkno);
+	case cut_offset:
+		return say(rep, "input ends inside the offset of chunk %" PRIu64, chunkno);
+	case clash:
+		return say(rep, "chunk %" PRIu64 " cannot be moved to %06x: its offset would read as the end marker%s",
+		           chunkno, ips_eof_offset, undone);
+	case read_failed:
+		return say(rep, "cannot read input %s%s%s", in_name, reason(src.err), undone);
+	case write_failed:
+		return say(rep, "cannot write output %s%s%s", out_name, reason(dst.err), undone);
+	}
+	return exit_fail;
 }
 
-int convert(const char *iname, const char *oname)
+// Opens the output without emptying it, so that nothing is lost before it
+// is known not to be the input or standard output, then runs.
+static int to_output(int ifd, const char *in_name, const char *oname, const char *out_name, writer &rep,
+                     size_t cap)
 {
-	FILE *ifp = open_file(iname, "rb");
-	if (!ifp)
-		return fail("cannot open input %s: %s", iname, strerror(errno));
+	int ofd = open_output(oname);
+	if (ofd < 0)
+		return say(rep, "cannot create output %s: %s", out_name, strerror(errno));
 	int status;
-	if (is_dir(ifp)) {
-		status = fail("cannot open input %s: %s", iname, strerror(EISDIR));
-	} else if (same_file(ifp, oname)) {
-		// Opening the output empties it: were it the input, the patch
-		// would be gone before it is read.
-		status = fail("input and output are the same file: %s", oname);
-	} else if (same_file(stdout, oname)) {
+	if (same_file(ifd, ofd))
+		// Were the output the input, the patch would be gone before it is read.
+		status = say(rep, "input and output are the same file: %s", out_name);
+	else if (same_file(1, ofd))
 		// The report and the patch would overwrite each other.
-		status = fail("output and standard output are the same file: %s", oname);
-	} else if (FILE *ofp = open_file(oname, "wb")) {
-		status = run(ifp, iname, ofp, oname);
-		if (ofp)
-			fclose(ofp);
-	} else {
-		status = fail("cannot create output %s: %s", oname, strerror(errno));
-	}
-	fclose(ifp);
-	if (fflush(stdout) != 0 || ferror(stdout))
-		status = exit_fail;
+		status = say(rep, "output and standard output are the same file: %s", out_name);
+	else if (kind_of(ofd) == kind_regular && !empty_file(ofd))
+		status = say(rep, "cannot create output %s: %s", out_name, strerror(errno));
+	else
+		status = run(ifd, in_name, ofd, out_name, rep, cap);
+	if (close_file(ofd) != 0 && status == exit_ok)
+		status = say(rep, "cannot write output %s: %s", out_name, strerror(errno));
 	return status;
+}
+
+int convert(const char *iname, const char *oname, size_t cap)
+{
+	static char in_name[1 << 13], out_name[1 << 13];
+	shown(iname, in_name, sizeof in_name);
+	shown(oname, out_name, sizeof out_name);
+	cap = cap < 1 ? 1 : cap > buffer_size ? buffer_size : cap;
+	writer rep = make_writer(1, rbuf, sizeof rbuf);
+
+	int status = exit_fail;
+	int ifd = open_input(iname);
+	if (ifd < 0) {
+		say(rep, "cannot open input %s: %s", in_name, strerror(errno));
+	} else if (kind_of(ifd) == kind_dir) {
+		say(rep, "cannot open input %s: %s", in_name, strerror(EISDIR));
+	} else if (same_file(ifd, 1)) {
+		// The report would be written into the patch while it is read. The
+		// line goes to standard error, as on standard output it would be.
+		char line[sizeof in_name + 64];
+		int n = snprintf(line, sizeof line, "input and standard output are the same file: %s\n", in_name);
+		write_file(2, line, n < 0 ? 0 : size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
+	} else {
+		status = to_output(ifd, in_name, oname, out_name, rep, cap);
+	}
+	if (ifd >= 0)
+		close_file(ifd);
+	return flush(rep) ? status : exit_fail;
 }

@@ -2,12 +2,19 @@
 #ifndef CONVERT_H
 #define CONVERT_H
 
+#include <cstddef>
+
 enum { exit_ok = 0, exit_fail = 1 };
+
+// The size of the buffers of the input and the output; smaller ones are for
+// tests, which make every path through the buffers run on small inputs.
+const size_t buffer_size = 1 << 18;
 
 // Converts the patch iname into oname, prints the report and every failure
 // on standard output, and returns the exit status. Whatever it opens, it
-// closes on every path. The output is either a complete patch or, where the
-// input or a write failed, or a record would read as the end marker, empty.
-int convert(const char *iname, const char *oname);
+// closes. The output is either a complete patch or, where the input or a
+// write failed, or a record would read as the end marker, empty; a pipe
+// cannot be emptied, and the failure's line then says so.
+int convert(const char *iname, const char *oname, size_t cap = buffer_size);
 
 #endif

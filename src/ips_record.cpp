@@ -1,11 +1,8 @@
 #include "ips_record.h"
 
+#include "platform.h"
+
 #include <cstring>
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <arpa/inet.h>
-#endif
 
 uint32_t ips_read_u24(reader &fp)
 {
@@ -63,25 +60,8 @@ int read_record(reader &fp, ips_record &rec)
 	return fp.ran_out ? ips_cut : ips_read;
 }
 
-// The magic goes out once, before the first record; a run has one output.
-static char header[5] = {'P', 'A', 'T', 'C', 'H'};
-
-void ips_write_magic(writer &fp)
-{
-	if (header[0]) {
-		give(fp, header, sizeof header);
-		header[0] = 0;
-	}
-}
-
-void ips_reset_magic()
-{
-	header[0] = 'P';
-}
-
 void write_record(writer &fp, const ips_record &rec)
 {
-	ips_write_magic(fp);
 	ips_write_u24(fp, rec.off);
 	if (rec.is_rle) {
 		ips_write_u16(fp, 0);
@@ -91,4 +71,20 @@ void write_record(writer &fp, const ips_record &rec)
 		ips_write_u16(fp, rec.len);
 		give(fp, rec.payload, rec.len);
 	}
+}
+
+static const char ips_magic[5] = {'P', 'A', 'T', 'C', 'H'};
+
+void ips_start(writer &fp, bool in_place)
+{
+	static const char held[sizeof ips_magic] = {0};
+	give(fp, in_place ? held : ips_magic, sizeof ips_magic);
+}
+
+bool ips_finish(writer &fp, bool in_place)
+{
+	give(fp, "EOF", 3);
+	if (!in_place)
+		return flush(fp);
+	return give_at(fp, 0, ips_magic, sizeof ips_magic);
 }

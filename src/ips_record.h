@@ -48,10 +48,14 @@ void ips_write_u16(writer &fp, uint16_t i);
 
 int read_record(reader &fp, ips_record &rec);
 void write_record(writer &fp, const ips_record &rec);
-// Writes "PATCH" unless this process has written it already.
-void ips_write_magic(writer &fp);
-// Forgets that the magic was written: for running more than one conversion
-// in a process, as the fuzzer does.
-void ips_reset_magic();
+
+// Begins a patch at the start of fp. Where fp is a file that can be written
+// in place, five zero bytes hold the magic's place until ips_finish writes
+// it, so that an output cut short, by whatever ends the program, never
+// reads as a patch.
+void ips_start(writer &fp, bool in_place);
+// Ends the patch with the end marker, and then writes its magic in place;
+// false once a write has failed.
+bool ips_finish(writer &fp, bool in_place);
 
 #endif

@@ -1,14 +1,22 @@
 // What differs between the systems the program runs on: one function a need.
+// Files are used through their descriptors, the same on every system.
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
-#include <cstdio>
+#ifdef _WIN32
+#include <winsock2.h> // htonl and the others
+#else
+#include <arpa/inet.h>
+#endif
+
+#include <cstddef>
+#include <cstdint>
 
 // Readies the standard streams before any file is opened; false when that
 // cannot be done. Descriptors 0 to 2 are kept taken, so that no file of the
 // program's becomes its standard output; a reader of the report that goes
-// away makes writes fail instead of ending the run; and on Windows too every
-// line ends in LF alone, byte for byte as elsewhere.
+// away, or a file-size limit, makes writes fail instead of ending the run;
+// and on Windows too every line ends in LF alone, byte for byte as elsewhere.
 bool ready_standard_streams();
 
 // The program's arguments, as UTF-8. On Windows they are taken from the
@@ -16,14 +24,42 @@ bool ready_standard_streams();
 // wildcards are expanded there as a Unix shell would.
 char **utf8_args(int &argc, char **argv);
 
-// fopen for a name in UTF-8.
-FILE *open_file(const char *name, const char *mode);
+// Opens a name in UTF-8 for reading, or for writing without emptying it
+// (created where it does not exist): -1 and errno when it cannot be.
+int open_input(const char *name);
+int open_output(const char *name);
+int close_file(int fd);
 
-// Whether name is the file open as fp, under whatever path or link. A
-// character device, such as /dev/null or a terminal, stores nothing, so two
-// uses of it never overwrite each other: it is never the same file.
-bool same_file(FILE *fp, const char *name);
+// Reads up to n bytes: 0 only at the end of the file, -1 and errno on a
+// failure. Interrupted reads are retried.
+long read_file(int fd, void *p, size_t n);
+// Writes all n bytes, waiting where the reader is slow, or fails with errno.
+bool write_file(int fd, const void *p, size_t n);
+// Writes n bytes at offset off, leaving the file's position where it was.
+bool write_at(int fd, uint64_t off, const void *p, size_t n);
 
-bool is_dir(FILE *fp);
+// What a descriptor is open on.
+enum file_kind {
+	kind_regular, // stores what is written, and can be emptied
+	kind_device,  // a character device: stores nothing, such as /dev/null
+	kind_stream,  // a pipe, FIFO or socket: what is written is gone
+	kind_dir,
+	kind_other,
+};
+file_kind kind_of(int fd);
+
+// Whether two descriptors are open on the same file, under whatever path or
+// link. A character device stores nothing, so two uses of it never
+// overwrite each other: it is never the same file. Where the system cannot
+// tell, they are taken to be the same, as a wrong "no" could lose a file.
+bool same_file(int a, int b);
+
+// Empties a regular file open as fd; false and errno when it cannot.
+bool empty_file(int fd);
+
+// While fd is the output, being ended by an interrupt, a hang-up or a
+// termination request first empties it (when it is a regular file), so
+// that a cut patch never reads as a whole one; -1 stops that.
+void guard_output(int fd);
 
 #endif

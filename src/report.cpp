@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The last byte that a record covers, or its offset when it covers none.
@@ -74,4 +75,18 @@ size_t format_row(char *buf, uint64_t chunkno, const ips_record &in, const ips_r
 	p = put_hex(p + 3, last(out));
 	memcpy(p, in.is_rle ? " | Y\n" : " | N\n", 5);
 	return size_t(p + 5 - buf);
+}
+
+void report_heading(writer &w)
+{
+	char line[row_max];
+	int n = snprintf(line, sizeof line, heading_format, "CHUNK", "BEFORE", "AFTER ", "RLE");
+	give(w, line, size_t(n));
+}
+
+void report_row(writer &w, uint64_t chunkno, const ips_record &in, const ips_record &out)
+{
+	if (w.cap - w.n < row_max)
+		flush(w);
+	w.n += format_row(w.buf + w.n, chunkno, in, out);
 }

@@ -1,34 +1,34 @@
 #include "stream.h"
 
+#include "platform.h"
+
 #include <cerrno>
 
-reader make_reader(FILE *fp, unsigned char *buf, size_t cap)
+reader make_reader(int fd, unsigned char *buf, size_t cap)
 {
-	setvbuf(fp, nullptr, _IONBF, 0);
-	return {fp, buf, cap, 0, 0, false, false, false, 0};
+	return {fd, buf, cap, 0, 0, false, false, false, 0};
 }
 
-writer make_writer(FILE *fp, char *buf, size_t cap)
+writer make_writer(int fd, char *buf, size_t cap)
 {
-	setvbuf(fp, nullptr, _IONBF, 0);
-	return {fp, buf, cap, 0, false, 0};
+	return {fd, buf, cap, 0, false, 0};
 }
 
-// One read of the file into p; a short count means its end or a failure.
+// One read of the file into p. A short count is no end: only a read of
+// nothing is.
 static size_t fill(reader &r, void *p, size_t n)
 {
 	if (r.eof || r.failed)
 		return 0;
-	errno = 0;
-	size_t got = fread(p, 1, n, r.fp);
-	if (got < n) {
-		r.eof = true;
-		if (ferror(r.fp)) {
-			r.failed = true;
-			r.err = errno;
-		}
+	long got = read_file(r.fd, p, n);
+	if (got < 0) {
+		r.failed = true;
+		r.err = errno;
+		return 0;
 	}
-	return got;
+	if (got == 0)
+		r.eof = true;
+	return size_t(got);
 }
 
 bool refill(reader &r)
@@ -51,9 +51,9 @@ size_t take_slow(reader &r, void *p, size_t n)
 			done += k;
 		} else if (n - done >= direct_min) {
 			size_t got = fill(r, to + done, n - done);
-			done += got;
-			if (!got || r.eof)
+			if (!got)
 				break;
+			done += got;
 		} else if (!refill(r)) {
 			break;
 		}
@@ -67,8 +67,7 @@ static void put(writer &w, const void *p, size_t n)
 {
 	if (w.failed || !n)
 		return;
-	errno = 0;
-	if (fwrite(p, 1, n, w.fp) < n) {
+	if (!write_file(w.fd, p, n)) {
 		w.failed = true;
 		w.err = errno;
 	}
@@ -78,6 +77,15 @@ bool flush(writer &w)
 {
 	put(w, w.buf, w.n);
 	w.n = 0;
+	return !w.failed;
+}
+
+bool give_at(writer &w, unsigned long long off, const void *p, size_t n)
+{
+	if (flush(w) && !write_at(w.fd, off, p, n)) {
+		w.failed = true;
+		w.err = errno;
+	}
 	return !w.failed;
 }
 

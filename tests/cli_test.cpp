@@ -5,6 +5,7 @@
 #include "run.h"
 #include "texts.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 
 namespace {
 
-enum class setup { none, no_input, input_dir, hard_link, sym_link };
+// in.ips a folder, a link of out.ips, or a FIFO: an input FIFO is fed from
+// in.bytes by the case's wrapper, an output FIFO is read by it.
+enum class setup { none, no_input, input_dir, hard_link, sym_link, fifo_input, fifo_output };
 
 struct cli_case {
 	const char *name;
@@ -35,6 +38,7 @@ struct cli_case {
 	std::string in_name = "in.ips", out_name = "out.ips";
 	bool report_tail = false;              // report is only how standard output ends
 	std::vector<std::string> wrapper = {}; // runs the program, as strace does
+	std::string errors = "";               // standard error
 };
 
 const std::string two_records = magic + plain(0x210, hex("01 02 03 04")) + rle(0x300, 0x100, 0xAB);
@@ -54,6 +58,16 @@ std::string many_records(uint32_t at, size_t n)
 }
 const std::string long_report_in = magic + many_records(0x1000, 5000) + marker;
 const std::string long_report_out = magic + many_records(0xE00, 5000) + marker;
+const std::string long_report = [] {
+	std::string r = heading;
+	char row[80];
+	for (uint32_t i = 0; i < 5000; i++) {
+		snprintf(row, sizeof row, "%5u | %06x - %06x | %06x - %06x | N\n", i, 0x1000 + 4 * i, 0x1001 + 4 * i,
+		         0xE00 + 4 * i, 0xE01 + 4 * i);
+		r += row;
+	}
+	return r;
+}();
 
 // Large enough for several reads and writes of the program's buffers.
 const std::string big_patch = [] {
@@ -62,6 +76,24 @@ const std::string big_patch = [] {
 		p += plain(0x1000 + i * 0x10000, std::string(0xFFFF, char('a' + i)));
 	return p + marker;
 }();
+// A shell runs the program in the background (with job control, so that an
+// interrupt is not ignored), feeding in.ips from in.bytes, and ends it with
+// sig once it waits for more; two seconds later it is killed outright. The
+// shell's own notices of its jobs go nowhere.
+std::vector<std::string> cut_by(const char *sig)
+{
+	return {"bash", "-c",
+	        std::string("set -m; exec 3<>in.ips 4>&2 2>/dev/null; cat in.bytes >&3 & \"$@\" 2>&4 3>&- & pid=$!; sleep 1; kill -") + sig +
+	                " $pid; (sleep 2; kill -KILL $pid 2>/dev/null) & wait $pid",
+	        "sh"};
+}
+
+// The program under a file-size limit of 100 blocks of 512 bytes.
+const std::vector<std::string> size_limit = {"sh", "-c", "ulimit -f 100 && exec \"$@\"", "sh"};
+
+// A reader of out.ips, a FIFO, that reads it to its end.
+const std::vector<std::string> fifo_reader = {"sh", "-c", "cat out.ips > /dev/null & exec \"$@\"", "sh"};
+
 // strace fails the nth read of the input, or the nth write of the output.
 // A sanitized build's leak check cannot run under it, and is turned off.
 std::vector<std::string> failing(const char *call, const char *file, int nth, const char *error)
@@ -288,6 +320,75 @@ const cli_case cases[] = {
 	 .report_tail = true,
 	 .wrapper = failing("write", "out.ips", 2, "ENOSPC")},
 
+	// runs that are cut short leave no patch that reads as whole
+	{.name = "file-size limit: a write error, output emptied",
+	 .input = big_patch,
+	 .report = "cannot write output out.ips: File too large\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = size_limit},
+	{.name = "terminated while it waits for input: output emptied",
+	 .input = big_patch.substr(0, big_patch.size() - 100),
+	 .report = "",
+	 .status = 128 + SIGTERM,
+	 .output = "",
+	 .how = setup::fifo_input,
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = cut_by("TERM")},
+	{.name = "interrupted while it waits for input: output emptied",
+	 .input = big_patch.substr(0, big_patch.size() - 100),
+	 .report = "",
+	 .status = 128 + SIGINT,
+	 .output = "",
+	 .how = setup::fifo_input,
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = cut_by("INT")},
+	{.name = "hung up while it waits for input: output emptied",
+	 .input = big_patch.substr(0, big_patch.size() - 100),
+	 .report = "",
+	 .status = 128 + SIGHUP,
+	 .output = "",
+	 .how = setup::fifo_input,
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = cut_by("HUP")},
+	{.name = "output is a FIFO: a failure says that what went cannot be taken back",
+	 .input = big_patch.substr(0, big_patch.size() - 3) + plain(0x455146, "xy") + marker,
+	 .report = "    9 | 091000 - 0a0ffe | 090e00 - 0a0dfe | N\n"
+	           "   10 | 455146 - 455147 | 454f46 - 454f47 | N\n" +
+	           clash_line(10) + "; what went to out.ips cannot be taken back\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .how = setup::fifo_output,
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = fifo_reader},
+	{.name = "slow reader of a non-blocking report: all of it, in time",
+	 .input = long_report_in,
+	 .report = long_report,
+	 .status = 0,
+	 .output = long_report_out,
+	 .to = report_to::slow,
+	 .unix_only = true},
+	{.name = "report appended to the input: refused, the input untouched",
+	 .input = two_records,
+	 .report = "",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .to = report_to::input,
+	 .unix_only = true,
+	 .errors = "input and standard output are the same file: in.ips\n"},
+	{.name = "a line feed in a name is shown as an escape",
+	 .input = two_records,
+	 .report = "cannot create output no\\ndir/out.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "no\ndir/out.ips"}},
+
 	// names beyond ASCII, as ROM images often have
 	{.name = "names beyond ASCII",
 	 .input = two_records + marker,
@@ -321,10 +422,17 @@ void check(const cli_case &c)
 	ASSERT_FALSE(tmp.path.empty());
 	const std::string dir = tmp.path, in = dir + "/" + c.in_name, out = dir + "/" + c.out_name;
 
-	if (c.how == setup::input_dir)
+	if (c.how == setup::input_dir) {
 		mkdir(in.c_str(), 0755);
-	else if (c.how != setup::no_input)
+	} else if (c.how == setup::fifo_input) {
+		ASSERT_EQ(mkfifo(in.c_str(), 0644), 0);
+		spit(dir + "/in.bytes", c.input);
+	} else if (c.how != setup::no_input) {
 		spit(in, c.input);
+	}
+	if (c.how == setup::fifo_output) {
+		ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);
+	}
 	if (c.before)
 		spit(out, *c.before);
 	if (c.how == setup::hard_link) {
@@ -339,15 +447,17 @@ void check(const cli_case &c)
 		a = replaced(a, "{dir}", dir);
 	result r = run(dir, c.args, c.to, wrapper);
 	EXPECT_EQ(r.status, c.status);
-	if (c.to == report_to::pipe) {
+	if (c.to == report_to::pipe || c.to == report_to::slow) {
 		const std::string &want = windows_program() && c.windows_report ? *c.windows_report : c.report;
 		if (c.report_tail)
 			EXPECT_TRUE(r.report.ends_with(want)) << r.report.substr(r.report.size() > 500 ? r.report.size() - 500 : 0);
 		else
 			EXPECT_EQ(r.report, replaced(want, "{prog}", invoked_name()));
 	}
-	EXPECT_EQ(r.errors, "") << "nothing goes to standard error";
-	if (c.output) {
+	EXPECT_EQ(r.errors, c.errors) << "standard error";
+	if (c.how == setup::fifo_output) {
+		// What went into it is gone.
+	} else if (c.output) {
 		ASSERT_TRUE(exists(out)) << "out.ips is missing";
 		std::string got = slurp(out);
 		if (got.size() + c.output->size() < 4096)
@@ -362,13 +472,14 @@ void check(const cli_case &c)
 	}
 }
 
-// The rows that need a runner such as strace are a test of their own, which
-// CTest lists as skipped where the runner is missing.
-void check_all(bool wrapped)
+// The rows that need strace are a test of their own, which CTest lists as
+// skipped where strace is missing.
+void check_all(bool traced)
 {
 	for (const cli_case &c : cases) {
 		SCOPED_TRACE(c.name);
-		if (c.wrapper.empty() != wrapped && !(c.unix_only && windows_program()))
+		bool strace = !c.wrapper.empty() && c.wrapper[0] == "strace";
+		if (strace == traced && !(c.unix_only && windows_program()))
 			check(c);
 	}
 }

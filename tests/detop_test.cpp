@@ -72,9 +72,7 @@ TEST(detop, short_record_after_long_writes_only_its_own)
 {
 	char buf[256];
 	FILE *fp = tmpfile();
-	writer w = make_writer(fp, buf, sizeof buf);
-	ips_write_magic(w); // written once: only the record follows
-	w.n = 0;
+	writer w = make_writer(fileno(fp), buf, sizeof buf);
 
 	in.off = 0x200;
 	in.is_rle = 0;

@@ -19,13 +19,13 @@ struct input {
 		fp = tmpfile();
 		fwrite(bytes.data(), 1, bytes.size(), fp);
 		rewind(fp);
-		r = make_reader(fp, buf, cap);
+		r = make_reader(fileno(fp), buf, cap);
 	}
 	~input() { fclose(fp); }
 	std::string rest()
 	{
 		std::string s;
-		for (int c; (c = take_byte(r)) != EOF;)
+		for (int c; (c = take_byte(r)) != -1;)
 			s += char(c);
 		return s;
 	}
@@ -35,7 +35,7 @@ struct input {
 struct output {
 	FILE *fp = tmpfile();
 	char buf[16];
-	writer w = make_writer(fp, buf, sizeof buf);
+	writer w = make_writer(fileno(fp), buf, sizeof buf);
 	~output() { fclose(fp); }
 	std::string bytes()
 	{
@@ -45,13 +45,9 @@ struct output {
 	}
 };
 
-// What write_record puts out for rec, after the magic has gone out once.
+// What write_record puts out for rec.
 std::string written(const ips_record &rec)
 {
-	{
-		output scratch;
-		ips_write_magic(scratch.w);
-	}
 	output o;
 	write_record(o.w, rec);
 	return o.bytes();

@@ -20,9 +20,10 @@
 inline std::vector<std::string> command;
 
 // Where the program's standard output goes: a pipe read to its end; a pipe
-// whose reader goes away at once; nowhere, with standard input closed too;
-// a full device; the output file itself, as "> out.ips" would.
-enum class report_to { pipe, gone, closed, full, output };
+// whose reader goes away at once; a non-blocking pipe whose reader starts
+// late; nowhere, with standard input closed too; a full device; the output
+// file itself, as "> out.ips" would; the input, as ">> in.ips" would.
+enum class report_to { pipe, gone, slow, closed, full, output, input };
 
 // Whether the program is a Windows one, run under Wine.
 inline bool windows_program()
@@ -75,12 +76,16 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 	posix_spawn_file_actions_init(&fa);
 	posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
 	posix_spawn_file_actions_addopen(&fa, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (to == report_to::pipe || to == report_to::gone)
+	if (to == report_to::slow)
+		fcntl(fd[1], F_SETFL, O_NONBLOCK);
+	if (to == report_to::pipe || to == report_to::gone || to == report_to::slow)
 		posix_spawn_file_actions_adddup2(&fa, fd[1], 1);
 	else if (to == report_to::full)
 		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
 	else if (to == report_to::output)
 		posix_spawn_file_actions_addopen(&fa, 1, "out.ips", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	else if (to == report_to::input)
+		posix_spawn_file_actions_addopen(&fa, 1, "in.ips", O_WRONLY | O_APPEND, 0);
 	else {
 		posix_spawn_file_actions_addclose(&fa, 0);
 		posix_spawn_file_actions_addclose(&fa, 1);
@@ -103,6 +108,8 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 	if (to == report_to::gone)
 		close(fd[0]);
 	result r{-1, "", ""};
+	if (to == report_to::slow)
+		usleep(300000); // the program fills the pipe and must wait for room
 	char buf[4096];
 	if (to != report_to::gone) {
 		for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
