@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
@@ -14,7 +15,8 @@
 
 bool ready_standard_streams()
 {
-	_setmode(_fileno(stdout), _O_BINARY);
+	_setmode(1, _O_BINARY);
+	_setmode(2, _O_BINARY);
 	// A console shows the UTF-8 of file names as it is written.
 	DWORD mode;
 	if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
@@ -118,7 +120,7 @@ bool write_file(int fd, const void *p, size_t n)
 bool write_at(int fd, uint64_t off, const void *p, size_t n)
 {
 	__int64 here = _lseeki64(fd, 0, SEEK_CUR);
-	if (here < 0 || _lseeki64(fd, __int64(off), SEEK_SET) < 0)
+	if (here < 0 || _lseeki64(fd, (long long)off, SEEK_SET) < 0)
 		return false;
 	bool ok = write_file(fd, p, n);
 	return _lseeki64(fd, here, SEEK_SET) >= 0 && ok;
@@ -147,14 +149,31 @@ static bool final_path(HANDLE h, wchar_t *buf, DWORD cap)
 	return n > 0 && n < cap;
 }
 
+// A file's identity on its volume. Wine tells no volume for a redirected
+// standard output (0), and the volumes are then not compared: a wrong "the
+// same" only refuses a run.
+static bool same_id(HANDLE ha, HANDLE hb, bool &same)
+{
+	FILE_ID_INFO ia, ib;
+	if (!GetFileInformationByHandleEx(ha, FileIdInfo, &ia, sizeof ia) ||
+	    !GetFileInformationByHandleEx(hb, FileIdInfo, &ib, sizeof ib))
+		return false;
+	same = memcmp(&ia.FileId, &ib.FileId, sizeof ia.FileId) == 0 &&
+	       (ia.VolumeSerialNumber == ib.VolumeSerialNumber || !ia.VolumeSerialNumber || !ib.VolumeSerialNumber);
+	return true;
+}
+
 bool same_file(int a, int b)
 {
 	if (kind_of(a) != kind_regular || kind_of(b) != kind_regular)
 		return false;
-	// st_ino means nothing on Windows; the volume and file index do. Some
-	// handles (a redirected standard output under Wine) give no index:
-	// their final paths are compared instead.
+	// st_ino means nothing on Windows; the file's id on its volume does.
+	// Where a file system gives none, the older index is tried, then the
+	// final paths.
 	HANDLE ha = (HANDLE)_get_osfhandle(a), hb = (HANDLE)_get_osfhandle(b);
+	bool same;
+	if (same_id(ha, hb, same))
+		return same;
 	BY_HANDLE_FILE_INFORMATION ia, ib;
 	if (GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib))
 		return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
