@@ -59,23 +59,18 @@ double median(std::vector<double> v)
 	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Records in a patch, counted from its fields.
-long count_records(const std::string &path)
+// Records in the report that the program wrote: its rows, one a line after
+// the heading.
+long count_rows(const std::string &path)
 {
 	FILE *fp = fopen(path.c_str(), "rb");
 	if (!fp)
 		return 0;
-	long n = 0;
-	unsigned char h[5];
-	fseek(fp, 5, SEEK_SET);
-	while (fread(h, 1, 3, fp) == 3 && !(h[0] == 'E' && h[1] == 'O' && h[2] == 'F') &&
-	       fread(h + 3, 1, 2, fp) == 2) {
-		long size = h[3] << 8 | h[4];
-		fseek(fp, size ? size : 3, SEEK_CUR);
-		n++;
-	}
+	long lines = 0;
+	for (int c; (c = getc(fp)) != EOF;)
+		lines += c == '\n';
 	fclose(fp);
-	return n;
+	return lines > 0 ? lines - 1 : 0;
 }
 
 } // namespace
@@ -126,7 +121,7 @@ int main(int argc, char **argv)
 			rss = std::max(rss, t.rss_kib);
 			to_file.push_back(t.seconds / cp_t.back());
 		}
-		long records = count_records(in);
+		long records = count_rows(report);
 		double mib = double(st.st_size) / 1048576, secs = median(ips_t);
 		printf("%-12s %9ld %8.1f %8.1f %8.2fx %8.2fx %10.2f %8.0f %8ld\n", name.c_str(), records, mib,
 		       median(cp_t) * 1e3, median(to_null), median(to_file), double(records) / secs / 1e6,

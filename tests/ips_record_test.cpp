@@ -2,26 +2,35 @@
 
 #include "patch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-// A reader over bytes in a file of their own, with a buffer of size cap:
-// small ones make every field cross the buffer's end.
+// A reader over bytes in a file of their own, in memory, with a buffer of
+// size cap: small ones make every field cross the buffer's end.
 struct input {
-	FILE *fp;
+	int fd = memfd_create("input", 0);
 	unsigned char buf[64];
 	reader r;
 	input(const std::string &bytes, size_t cap = 64)
 	{
-		fp = tmpfile();
-		fwrite(bytes.data(), 1, bytes.size(), fp);
-		rewind(fp);
-		r = make_reader(fileno(fp), buf, cap);
+		EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+		lseek(fd, 0, SEEK_SET);
+		r = make_reader(fd, buf, cap);
 	}
-	~input() { fclose(fp); }
+	~input() { close(fd); }
+	// Reads anew from the start, with the file cut after its first k bytes.
+	void cut(size_t k)
+	{
+		ASSERT_EQ(ftruncate(fd, off_t(k)), 0);
+		ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+		r = make_reader(fd, buf, sizeof buf);
+	}
 	std::string rest()
 	{
 		std::string s;
@@ -114,6 +123,52 @@ TEST(record, writes_and_reads_the_layout)
 			input in(c.bytes, cap);
 			ASSERT_EQ(read_record(in.r, rec), ips_read) << "a whole record must not look cut short";
 			expect_record(c.off, c.is_rle, c.len, c.data);
+			EXPECT_EQ(read_record(in.r, rec), ips_end);
+		}
+	}
+}
+
+// Every prefix of every layout case: a record cut anywhere reads with its
+// missing bytes as 0 (the fill byte as FF), says that it was cut, and is
+// followed by the end.
+TEST(record, reads_every_prefix_of_the_layout)
+{
+	for (const layout_case &c : layout_cases) {
+		SCOPED_TRACE(c.name);
+		input in(c.bytes);
+		for (size_t k = c.bytes.size(); k-- > 0;) {
+			SCOPED_TRACE("cut after " + std::to_string(k) + " bytes");
+			// A field's value with the bytes past k as 0.
+			auto field = [&](size_t at, int n) {
+				uint32_t v = 0;
+				for (size_t i = at; i < at + size_t(n); i++)
+					v = v << 8 | (i < k ? (unsigned char)c.bytes[i] : 0);
+				return v;
+			};
+			memset(&rec, 0xEE, sizeof rec);
+			in.cut(k);
+			int r = read_record(in.r, rec);
+			if (k == 0) {
+				EXPECT_EQ(r, ips_end);
+				continue;
+			}
+			if (k < 3) {
+				EXPECT_EQ(r, ips_cut_offset);
+				continue;
+			}
+			ASSERT_EQ(r, ips_cut);
+			uint16_t size = uint16_t(field(3, 2));
+			if (size == 0) {
+				expect_record(c.off, true, uint16_t(field(5, 2)), k > 7 ? c.bytes.substr(7, 1) : hex("FF"));
+			} else {
+				EXPECT_EQ(rec.off, c.off);
+				EXPECT_FALSE(rec.is_rle);
+				ASSERT_EQ(rec.len, size);
+				size_t kept = k > 5 ? k - 5 : 0;
+				EXPECT_EQ(memcmp(rec.payload, c.bytes.data() + 5, kept), 0) << "the bytes that are there";
+				EXPECT_EQ(size_t(std::count(rec.payload + kept, rec.payload + size, 0)), size - kept)
+					<< "zeros after them";
+			}
 			EXPECT_EQ(read_record(in.r, rec), ips_end);
 		}
 	}

@@ -70,6 +70,18 @@ void check_row(const std::string &line, size_t n, const patch_record &r, const p
 	}
 }
 
+// The record that the input cuts short, at byte at, as a reader that takes
+// missing bytes as 0 sees it; a length of 0 when even its offset is cut.
+patch_record cut_record(const std::string &patch, size_t at)
+{
+	auto byte = [&](size_t i) { return i < patch.size() ? uint32_t((unsigned char)patch[i]) : 0; };
+	if (at + 3 > patch.size())
+		return {0, 0, false};
+	uint32_t off = byte(at) << 16 | byte(at + 1) << 8 | byte(at + 2);
+	uint32_t size = byte(at + 3) << 8 | byte(at + 4);
+	return size ? patch_record{off, size, false} : patch_record{off, byte(at + 5) << 8 | byte(at + 6), true};
+}
+
 // Converts patch in dir and checks everything that can be known from the
 // patch alone: status, report, and what the output does to target.
 void check_conversion(const std::string &dir, const std::string &patch, const std::string &target)
@@ -102,7 +114,8 @@ void check_conversion(const std::string &dir, const std::string &patch, const st
 		}
 	bool cut = !clashed && before.state == applied::cut;
 	// A record cut short may itself be the one refused.
-	bool refused = clashed || (cut && lines.back().compare(0, 6, "chunk ") == 0);
+	patch_record last = cut ? cut_record(patch, before.end) : patch_record{0, 0, false};
+	bool refused = clashed || (cut && last.off == clash_offset && last.len > 0);
 
 	std::string rest = target.size() > header ? target.substr(header) : "";
 	applied after = apply_patch(output, rest);
