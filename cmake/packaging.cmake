@@ -5,17 +5,19 @@ if(WIN32)
   # The .zip: the program, the README with its picture, the licence, the
   # manual as text where groff can make it, and the page where it is given
   # (-DIPS_PAGE=path/to/ips-headerless.html), side by side.
-  install(TARGETS ips-headerless RUNTIME DESTINATION .)
+  install(TARGETS ips-headerless ips-header-check RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
   install(FILES web/screenshot.png DESTINATION web)
   find_program(GROFF groff)
   if(GROFF)
-    add_custom_command(OUTPUT ips-headerless.txt
-                       COMMAND ${GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/man/ips-headerless.1
-                               > ips-headerless.txt
-                       DEPENDS man/ips-headerless.1 VERBATIM)
-    add_custom_target(manual ALL DEPENDS ips-headerless.txt)
-    install(FILES ${PROJECT_BINARY_DIR}/ips-headerless.txt DESTINATION .)
+    foreach(page ips-headerless ips-header-check)
+      add_custom_command(OUTPUT ${page}.txt
+                         COMMAND ${GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${page}.txt
+                         DEPENDS man/${page}.1 VERBATIM)
+      list(APPEND manuals ${PROJECT_BINARY_DIR}/${page}.txt)
+    endforeach()
+    add_custom_target(manual ALL DEPENDS ${manuals})
+    install(FILES ${manuals} DESTINATION .)
   else()
     message(STATUS "The .zip has no manual: groff was not found (on Debian: apt-get install groff-base)")
   endif()
@@ -26,8 +28,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
-  install(TARGETS ips-headerless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/ips-headerless.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS ips-headerless ips-header-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/ips-headerless.1 man/ips-header-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR DEB)
 endif()
@@ -41,5 +43,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION "Many IPS patches for ROM images were made for a copy of the file that \
 carries a 512-byte header. ips-headerless moves every record of such a patch 512 bytes toward \
 the start, clips or drops what falls inside the header, and writes a complete patch for the \
-headerless file, with a report of what happened to each record. Licence: MIT.")
+headerless file, with a report of what happened to each record. ips-header-check tells from a \
+patch's own evidence whether it was made for a ROM with the header. Licence: MIT.")
 include(CPack)

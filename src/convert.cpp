@@ -19,9 +19,7 @@
 static unsigned char ibuf[buffer_size];
 static char obuf[buffer_size], rbuf[1 << 16];
 
-// A name as a message shows it: a control character, such as a line feed,
-// would break the message's one line, and is written as an escape.
-static const char *shown(const char *name, char *buf, size_t cap)
+const char *shown(const char *name, char *buf, size_t cap)
 {
 	size_t n = 0;
 	for (const unsigned char *p = (const unsigned char *)name; *p && n + 5 < cap; p++) {

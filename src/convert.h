@@ -17,4 +17,8 @@ const size_t buffer_size = 1 << 18;
 // cannot be emptied, and the failure's line then says so.
 int convert(const char *iname, const char *oname, size_t cap = buffer_size);
 
+// A name as a message shows it, in buf: a control character, such as a line
+// feed, would break the message's one line, and is written as an escape.
+const char *shown(const char *name, char *buf, size_t cap);
+
 #endif

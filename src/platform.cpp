@@ -142,6 +142,15 @@ file_kind kind_of(int fd)
 	}
 }
 
+bool size_of(int fd, uint64_t &size)
+{
+	struct _stat64 st;
+	if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+		return false;
+	size = uint64_t(st.st_size);
+	return true;
+}
+
 // The path that a handle ends at, after every link; empty when unknown.
 static bool final_path(HANDLE h, wchar_t *buf, DWORD cap)
 {
@@ -327,6 +336,15 @@ file_kind kind_of(int fd)
 	if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
 		return kind_stream;
 	return S_ISDIR(st.st_mode) ? kind_dir : kind_other;
+}
+
+bool size_of(int fd, uint64_t &size)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+		return false;
+	size = uint64_t(st.st_size);
+	return true;
 }
 
 bool same_file(int a, int b)

@@ -47,6 +47,8 @@ enum file_kind {
 	kind_other,
 };
 file_kind kind_of(int fd);
+// The size of the file open as fd; false when it has none to tell.
+bool size_of(int fd, uint64_t &size);
 
 // Whether two descriptors are open on the same file, under whatever path or
 // link. A character device stores nothing, so two uses of it never
