@@ -52,11 +52,8 @@ static const char *grouped(uint64_t n)
 	return s;
 }
 
-int main(int argc, char **argv)
+static int check(int argc, char **argv)
 {
-	if (!ready_standard_streams())
-		return exit_trouble;
-	argv = utf8_args(argc, argv);
 	if (argc < 2 || argc > 3) {
 		printf("usage: %s <patch.ips> [<rom>]\n", argc > 0 ? argv[0] : "ips-header-check");
 		return exit_trouble;
@@ -108,7 +105,17 @@ int main(int argc, char **argv)
 			puts("neither a whole number of KiB nor that plus 512");
 		puts(advice[j.v][h]);
 	}
+	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
+}
+
+int main(int argc, char **argv)
+{
+	if (!ready_standard_streams())
+		return exit_trouble;
+	argv = utf8_args(argc, argv);
+	int status = check(argc, argv);
+	// Everything said is delivered, or the status says it was not.
 	if (fflush(stdout) != 0 || ferror(stdout))
 		return exit_trouble;
-	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
+	return status;
 }
