@@ -52,9 +52,17 @@ function reportSink() {
       mark(first, last, 4);
     }
   }
+  let held = 0;
   s.put = block => {
     s.chunks.push(block);
     s.size += block.length;
+    // Blobs may keep what they hold outside the worker's memory: a report
+    // of hundreds of MiB goes into one every 32 MiB.
+    held += block.length;
+    if (held >= 32 << 20) {
+      s.chunks = [new Blob(s.chunks)];
+      held = 0;
+    }
     if (s.headSize < REPORT_LIMIT) {
       const part = block.subarray(0, REPORT_LIMIT - s.headSize);
       s.head.push(part);
