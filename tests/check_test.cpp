@@ -67,11 +67,5 @@ TEST(check, verdicts_and_advice)
 
 int main(int argc, char **argv)
 {
-	testing::InitGoogleTest(&argc, argv);
-	if (argc < 2) {
-		fprintf(stderr, "usage: %s PROGRAM [ARG...]\n", argv[0]);
-		return 2;
-	}
-	command.assign(argv + 1, argv + argc);
-	return RUN_ALL_TESTS();
+	return run_tests(argc, argv);
 }

@@ -141,4 +141,16 @@ struct scratch_dir {
 	}
 };
 
+// A test program's main: its arguments after GoogleTest's are the command.
+inline int run_tests(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (argc < 2) {
+		fprintf(stderr, "usage: %s PROGRAM [ARG...]\n", argv[0]);
+		return 2;
+	}
+	command.assign(argv + 1, argv + argc);
+	return RUN_ALL_TESTS();
+}
+
 #endif
