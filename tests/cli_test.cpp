@@ -84,7 +84,7 @@ std::vector<std::string> cut_by(const char *sig)
 {
 	return {"bash", "-c",
 	        std::string("set -m; exec 3<>in.ips 4>&2 2>/dev/null; cat in.bytes >&3 & \"$@\" 2>&4 3>&- & pid=$!; sleep 1; kill -") + sig +
-	                " $pid; (sleep 2; kill -KILL $pid 2>/dev/null) & wait $pid",
+	                " $pid; (sleep 2; kill -KILL $pid 2>/dev/null) > /dev/null & wait $pid",
 	        "sh"};
 }
 
@@ -491,6 +491,22 @@ TEST(cli, cases)
 TEST(cli_strace, injected_errors)
 {
 	check_all(true);
+}
+
+// Killed outright, the program leaves what it wrote, but the magic is
+// written last: what is there never reads as a patch.
+TEST(cli, killed_outright_leaves_no_patch)
+{
+	if (windows_program())
+		GTEST_SKIP() << "Wine has no FIFO input";
+	scratch_dir tmp;
+	ASSERT_EQ(mkfifo((tmp.path + "/in.ips").c_str(), 0644), 0);
+	spit(tmp.path + "/in.bytes", big_patch.substr(0, big_patch.size() - 100));
+	result r = run(tmp.path, {"in.ips", "out.ips"}, report_to::pipe, cut_by("KILL"));
+	EXPECT_EQ(r.status, 128 + SIGKILL);
+	std::string out = slurp(tmp.path + "/out.ips");
+	ASSERT_GT(out.size(), 5u) << "nothing was written before the end";
+	EXPECT_EQ(out.substr(0, 5), std::string(5, 0));
 }
 
 // Windows hands wildcards to the program; its runtime must expand them.
