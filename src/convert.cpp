@@ -210,9 +210,10 @@ int convert(const char *iname, const char *oname, size_t cap)
 	} else if (same_file(ifd, 1)) {
 		// The report would be written into the patch while it is read. The
 		// line goes to standard error, as on standard output it would be.
-		char line[sizeof in_name + 64];
-		int n = snprintf(line, sizeof line, "input and standard output are the same file: %s\n", in_name);
-		write_file(2, line, n < 0 ? 0 : size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
+		static char ebuf[sizeof in_name + 64];
+		writer err = make_writer(2, ebuf, sizeof ebuf);
+		say(err, "input and standard output are the same file: %s", in_name);
+		flush(err);
 	} else {
 		status = to_output(ifd, in_name, oname, out_name, rep, cap);
 	}

@@ -6,15 +6,20 @@
 #include "verdict.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 // Named once: what each verdict exits with.
 enum { exit_with = 0, exit_without = 1, exit_unknown = 2, exit_trouble = 3 };
 
-static int trouble(const char *fmt, const char *name, const char *why)
+// Trouble is one line, and status 3.
+static int trouble(const char *fmt, ...)
 {
-	printf(fmt, name, why);
+	va_list ap;
+	va_start(ap, fmt);
+	vprintf(fmt, ap);
+	va_end(ap);
 	putchar('\n');
 	return exit_trouble;
 }
@@ -75,7 +80,7 @@ static int check(int argc, char **argv)
 	if (got < 0)
 		return trouble("cannot read patch %s: %s", patch_name, strerror(err));
 	if (got > 0)
-		return trouble("not an IPS patch: %s%s", patch_name, " does not begin with PATCH");
+		return trouble("not an IPS patch: %s does not begin with PATCH", patch_name);
 
 	// Only the ROM's size is read, never its bytes.
 	uint64_t size = 0;
@@ -87,7 +92,7 @@ static int check(int argc, char **argv)
 		bool sized = size_of(rfd, size);
 		close_file(rfd);
 		if (!sized)
-			return trouble("cannot tell the size of ROM %s: %s", rom_name, "not a regular file");
+			return trouble("cannot tell the size of ROM %s: not a regular file", rom_name);
 	}
 
 	judgement j = judge(e);

@@ -147,9 +147,9 @@ static long hirom_file(uint32_t addr)
 	return a >= 0x8000 && (bank & 0x7F) < 0x40 ? long((bank & 0x3F) * 0x10000 + a) : -1;
 }
 
-// Jumps that land exactly where a record of the patch starts, under one
-// map, in a file without the header ([0]) and with it ([1]).
-static void landings(const evidence &e, long (*file)(uint32_t), unsigned n[2])
+// Jumps that land exactly where a record of the patch starts (starts, in
+// order), under one map, in a file without the header ([0]) and with it ([1]).
+static void landings(const evidence &e, const std::vector<uint32_t> &starts, long (*file)(uint32_t), unsigned n[2])
 {
 	n[0] = n[1] = 0;
 	for (const long_jump &j : e.jumps) {
@@ -158,7 +158,7 @@ static void landings(const evidence &e, long (*file)(uint32_t), unsigned n[2])
 			continue;
 		for (int h = 0; h < 2; h++) {
 			uint32_t t = uint32_t(f) + (h ? copier : 0);
-			if (t != j.at && std::binary_search(e.starts.begin(), e.starts.end(), t))
+			if (t != j.at && std::binary_search(starts.begin(), starts.end(), t))
 				n[h]++;
 		}
 	}
@@ -170,10 +170,8 @@ static bool outweighs(unsigned a, unsigned b, unsigned least)
 	return a >= least && a >= 3 * b;
 }
 
-judgement judge(const evidence &ev)
+judgement judge(const evidence &e)
 {
-	evidence e = ev;
-	std::sort(e.starts.begin(), e.starts.end());
 	judgement j{cannot_tell, {}};
 	std::vector<clue> &c = j.clues;
 
@@ -211,9 +209,11 @@ judgement judge(const evidence &ev)
 
 	// The map whose jumps land on the patch's own records more often is
 	// the game's; the reading under which they land is the file's.
+	std::vector<uint32_t> starts = e.starts;
+	std::sort(starts.begin(), starts.end());
 	unsigned lo[2], hi[2];
-	landings(e, lorom_file, lo);
-	landings(e, hirom_file, hi);
+	landings(e, starts, lorom_file, lo);
+	landings(e, starts, hirom_file, hi);
 	bool is_lo = lo[0] + lo[1] >= hi[0] + hi[1];
 	const unsigned *n = is_lo ? lo : hi;
 	const char *map = is_lo ? "LoROM" : "HiROM";
@@ -223,9 +223,13 @@ judgement judge(const evidence &ev)
 			             std::to_string(n[h]) + " long jumps land on the start of one of its records " + reading[1 - h] +
 			                 " (" + map + "), " + std::to_string(n[1 - h]) + " " + reading[h]});
 
-	int with = 0, without = 0, neither = 0;
-	for (const clue &k : c)
-		(k.way == points_with ? with : k.way == points_without ? without : neither) += k.weight;
+	int with = 0, without = 0;
+	for (const clue &k : c) {
+		if (k.way == points_with)
+			with += k.weight;
+		else if (k.way == points_without)
+			without += k.weight;
+	}
 	if (with >= 3 && without <= 1 && with >= 4 * without && !e.ines)
 		j.v = made_with;
 	else if (without >= 3 && with <= 1 && without >= 4 * with)

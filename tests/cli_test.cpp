@@ -88,6 +88,24 @@ std::vector<std::string> cut_by(const char *sig)
 	        "sh"};
 }
 
+// A patch that the program waits in the middle of, fed through a FIFO.
+const std::string waiting_input = big_patch.substr(0, big_patch.size() - 100);
+
+// The program ended by a signal while it waits for more input: the output
+// it had started is empty.
+cli_case signalled(const char *name, const char *sig, int number)
+{
+	return {.name = name,
+	        .input = waiting_input,
+	        .report = "",
+	        .status = 128 + number,
+	        .output = "",
+	        .how = setup::fifo_input,
+	        .unix_only = true,
+	        .report_tail = true,
+	        .wrapper = cut_by(sig)};
+}
+
 // The program under a file-size limit of 100 blocks of 512 bytes.
 const std::vector<std::string> size_limit = {"sh", "-c", "ulimit -f 100 && exec \"$@\"", "sh"};
 
@@ -328,33 +346,9 @@ const cli_case cases[] = {
 	 .unix_only = true,
 	 .report_tail = true,
 	 .wrapper = size_limit},
-	{.name = "terminated while it waits for input: output emptied",
-	 .input = big_patch.substr(0, big_patch.size() - 100),
-	 .report = "",
-	 .status = 128 + SIGTERM,
-	 .output = "",
-	 .how = setup::fifo_input,
-	 .unix_only = true,
-	 .report_tail = true,
-	 .wrapper = cut_by("TERM")},
-	{.name = "interrupted while it waits for input: output emptied",
-	 .input = big_patch.substr(0, big_patch.size() - 100),
-	 .report = "",
-	 .status = 128 + SIGINT,
-	 .output = "",
-	 .how = setup::fifo_input,
-	 .unix_only = true,
-	 .report_tail = true,
-	 .wrapper = cut_by("INT")},
-	{.name = "hung up while it waits for input: output emptied",
-	 .input = big_patch.substr(0, big_patch.size() - 100),
-	 .report = "",
-	 .status = 128 + SIGHUP,
-	 .output = "",
-	 .how = setup::fifo_input,
-	 .unix_only = true,
-	 .report_tail = true,
-	 .wrapper = cut_by("HUP")},
+	signalled("terminated while it waits for input: output emptied", "TERM", SIGTERM),
+	signalled("interrupted while it waits for input: output emptied", "INT", SIGINT),
+	signalled("hung up while it waits for input: output emptied", "HUP", SIGHUP),
 	{.name = "output is a FIFO: a failure says that what went cannot be taken back",
 	 .input = big_patch.substr(0, big_patch.size() - 3) + plain(0x455146, "xy") + marker,
 	 .report = "    9 | 091000 - 0a0ffe | 090e00 - 0a0dfe | N\n"
@@ -501,7 +495,7 @@ TEST(cli, killed_outright_leaves_no_patch)
 		GTEST_SKIP() << "Wine has no FIFO input";
 	scratch_dir tmp;
 	ASSERT_EQ(mkfifo((tmp.path + "/in.ips").c_str(), 0644), 0);
-	spit(tmp.path + "/in.bytes", big_patch.substr(0, big_patch.size() - 100));
+	spit(tmp.path + "/in.bytes", waiting_input);
 	result r = run(tmp.path, {"in.ips", "out.ips"}, report_to::pipe, cut_by("KILL"));
 	EXPECT_EQ(r.status, 128 + SIGKILL);
 	std::string out = slurp(tmp.path + "/out.ips");

@@ -1,4 +1,4 @@
-// The page's worker: checks and converts one patch at a time with the two
+// The page's worker, after convert.js: checks and converts one patch at a time with the two
 // programs, off the page's thread, so that the page answers while a large
 // patch converts. It tells the page how far the program has read, then the
 // verdict, then the result: the report's start (all of it up to a limit, and
@@ -78,19 +78,6 @@ function reportSink() {
   return s;
 }
 
-function joinedText(chunks) {
-  let n = 0;
-  for (const c of chunks)
-    n += c.length;
-  const all = new Uint8Array(n);
-  n = 0;
-  for (const c of chunks) {
-    all.set(c, n);
-    n += c.length;
-  }
-  return new TextDecoder().decode(all);
-}
-
 onmessage = async ({ data: { id, name, bytes } }) => {
   try {
     bytes = new Uint8Array(bytes);
@@ -111,7 +98,7 @@ onmessage = async ({ data: { id, name, bytes } }) => {
     const lines = sink.tail.split('\n').filter(l => l !== '');
     postMessage({
       id, type: 'done', status: r.status, outName: r.outName, output: r.output,
-      report: joinedText(sink.head), truncated, reportSize: sink.size,
+      report: new TextDecoder().decode(joined(sink.head)), truncated, reportSize: sink.size,
       whole: truncated ? new Blob(sink.chunks, { type: 'text/plain' }) : null,
       lastLine: lines.length ? lines[lines.length - 1] : '',
       counts: sink.counts, bins: sink.bins, span: sink.span, extent: sink.extent, startBins: sink.startBins,
