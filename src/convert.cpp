@@ -125,26 +125,25 @@ static int run(int ifd, const char *in_name, int ofd, const char *out_name, writ
 	reader src = make_reader(ifd, ibuf, cap);
 	writer dst = make_writer(ofd, obuf, cap);
 
-	unsigned char tmp[6] = {0};
-	take(src, tmp, 5);
+	int magic = ips_read_magic(src);
 	if (src.failed)
 		return say(rep, "cannot read input %s%s", in_name, reason(src.err));
-	if (memcmp(tmp, "PATCH", sizeof tmp) != 0) {
+	if (!magic) {
 		give(rep, "invalid input file.\n\n", 21);
 		return exit_fail;
 	}
 
 	report_heading(rep);
-	bool in_place = kind_of(ofd) == kind_regular;
-	if (in_place)
+	bool magic_last = kind_of(ofd) == kind_regular;
+	if (magic_last)
 		guard_output(ofd);
-	ips_start(dst, in_place);
+	ips_start(dst, magic_last);
 	uint64_t chunkno = 0;
 	ending how = convert_records(src, dst, rep, chunkno);
 	bool trailer = how == ended && more(src); // bytes after the end marker
 	if (src.failed)
 		how = read_failed;
-	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, in_place))
+	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, magic_last))
 		how = write_failed;
 	const char *undone = how == clash || how == read_failed || how == write_failed ? take_back(ofd, out_name) : "";
 	guard_output(-1);

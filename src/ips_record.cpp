@@ -49,7 +49,7 @@ int read_record(reader &fp, ips_record &rec)
 		int rleval = take_byte(fp);
 		rec.data[0] = (unsigned char)rleval;
 		rec.payload = rec.data;
-	} else if (!(rec.payload = take_in_place(fp, rec.len))) {
+	} else if (!(rec.payload = take_in_buffer(fp, rec.len))) {
 		// A payload cut short is padded with zeros, so that it never
 		// carries the bytes of an earlier, longer record.
 		size_t got = take(fp, rec.data, rec.len);
@@ -75,16 +75,22 @@ void write_record(writer &fp, const ips_record &rec)
 
 static const char ips_magic[5] = {'P', 'A', 'T', 'C', 'H'};
 
-void ips_start(writer &fp, bool in_place)
+int ips_read_magic(reader &fp)
 {
-	static const char held[sizeof ips_magic] = {0};
-	give(fp, in_place ? held : ips_magic, sizeof ips_magic);
+	char tmp[sizeof ips_magic] = {0};
+	return take(fp, tmp, sizeof tmp) == sizeof tmp && memcmp(tmp, ips_magic, sizeof tmp) == 0;
 }
 
-bool ips_finish(writer &fp, bool in_place)
+void ips_start(writer &fp, bool magic_last)
+{
+	static const char held[sizeof ips_magic] = {0};
+	give(fp, magic_last ? held : ips_magic, sizeof ips_magic);
+}
+
+bool ips_finish(writer &fp, bool magic_last)
 {
 	give(fp, "EOF", 3);
-	if (!in_place)
+	if (!magic_last)
 		return flush(fp);
 	return give_at(fp, 0, ips_magic, sizeof ips_magic);
 }

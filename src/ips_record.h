@@ -49,13 +49,17 @@ void ips_write_u16(writer &fp, uint16_t i);
 int read_record(reader &fp, ips_record &rec);
 void write_record(writer &fp, const ips_record &rec);
 
-// Begins a patch at the start of fp. Where fp is a file that can be written
-// in place, five zero bytes hold the magic's place until ips_finish writes
-// it, so that an output cut short, by whatever ends the program, never
-// reads as a patch.
-void ips_start(writer &fp, bool in_place);
-// Ends the patch with the end marker, and then writes its magic in place;
-// false once a write has failed.
-bool ips_finish(writer &fp, bool in_place);
+// Takes the first five bytes of fp: 1 when they are the magic, 0 when they
+// are not (or the input is shorter); where the read fails, fp says so.
+int ips_read_magic(reader &fp);
+
+// Begins a patch at the start of fp. With magic_last (fp is a file that can
+// be written at an offset), five zero bytes hold the magic's place until
+// ips_finish writes it, so that an output cut short, by whatever ends the
+// program, never reads as a patch.
+void ips_start(writer &fp, bool magic_last);
+// Ends the patch with the end marker, and then, with magic_last, writes its
+// magic; false once a write has failed.
+bool ips_finish(writer &fp, bool magic_last);
 
 #endif

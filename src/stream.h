@@ -54,7 +54,7 @@ inline size_t take(reader &r, void *p, size_t n)
 }
 
 // Whether the input holds another byte. It may refill the buffer, which
-// moves what take_in_place pointed at.
+// moves what take_in_buffer pointed at.
 inline bool more(reader &r)
 {
 	return r.pos < r.end || refill(r);
@@ -63,7 +63,7 @@ inline bool more(reader &r)
 // Where the next n bytes are held, taking them; null when the buffer holds
 // fewer, and then nothing is taken. Valid until the buffer is next refilled
 // (by take or more).
-inline const unsigned char *take_in_place(reader &r, size_t n)
+inline const unsigned char *take_in_buffer(reader &r, size_t n)
 {
 	if (r.end - r.pos < n)
 		return nullptr;
