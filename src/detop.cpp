@@ -1,7 +1,5 @@
 #include "detop.h"
 
-static const uint32_t header_size = 0x200;
-
 void detop(const ips_record &in, ips_record &out)
 {
 	int skip = 0; // leading bytes of the record that lie in the header

@@ -4,6 +4,10 @@
 
 #include "ips_record.h"
 
+// The copier header that the target loses at its start; the only size of the
+// move, and the shift between the two readings of a patch.
+const uint32_t header_size = 0x200;
+
 // Sets out to in moved 0x200 bytes toward the start. What falls inside the
 // header is cut away; out.len 0 means nothing of the record remains.
 // out.payload points at exactly the kept bytes, among in's, so that a short

@@ -1,14 +1,12 @@
 #include "verdict.h"
 
+#include "detop.h"
 #include "stream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-// The header's size: the shift between the two readings of a patch.
-static const uint32_t copier = 0x200;
 
 static std::string hex(uint32_t v)
 {
@@ -95,11 +93,11 @@ void gather(evidence &e, const ips_record &rec)
 	e.starts.push_back(rec.off);
 	if (rec.off >= 0x8000 && rec.off % 0x8000 == 0)
 		e.bank_starts[1]++;
-	if (rec.off >= 0x8000 && rec.off % 0x8000 == copier)
+	if (rec.off >= 0x8000 && rec.off % 0x8000 == header_size)
 		e.bank_starts[0]++;
 
-	if (rec.off < copier) {
-		uint32_t to = std::min(last, copier - 1);
+	if (rec.off < header_size) {
+		uint32_t to = std::min(last, header_size - 1);
 		e.low_first = e.low ? std::min(e.low_first, rec.off) : rec.off;
 		e.low_last = e.low ? std::max(e.low_last, to) : to;
 		e.low += to - rec.off + 1;
@@ -118,7 +116,7 @@ void gather(evidence &e, const ips_record &rec)
 	}
 
 	for (const map_kind &m : maps)
-		for (uint32_t header : {0u, copier})
+		for (uint32_t header : {0u, header_size})
 			header_clue(e, rec.off, len, m, header);
 
 	// Long jumps, JSL (22) and JML (5C) with a 24-bit address: new code is
@@ -157,7 +155,7 @@ static void landings(const evidence &e, const std::vector<uint32_t> &starts, lon
 		if (f < 0)
 			continue;
 		for (int h = 0; h < 2; h++) {
-			uint32_t t = uint32_t(f) + (h ? copier : 0);
+			uint32_t t = uint32_t(f) + (h ? header_size : 0);
 			if (t != j.at && std::binary_search(starts.begin(), starts.end(), t))
 				n[h]++;
 		}
@@ -181,8 +179,8 @@ judgement judge(const evidence &e)
 	if (e.end >= 0x40000 && e.end % 0x8000 == 0)
 		c.push_back({points_without, 3, "ends at " + hex(e.end) + ": a bank's end, the size of a " +
 		                                  size_words(e.end) + " ROM without a header"});
-	if (e.end >= 0x40000 + copier && e.end % 0x8000 == copier)
-		c.push_back({points_with, 3, "ends at " + hex(e.end) + ": a " + size_words(e.end - copier) +
+	if (e.end >= 0x40000 + header_size && e.end % 0x8000 == header_size)
+		c.push_back({points_with, 3, "ends at " + hex(e.end) + ": a " + size_words(e.end - header_size) +
 		                               " ROM plus a 512-byte header"});
 
 	if (e.ines)
