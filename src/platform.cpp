@@ -86,6 +86,12 @@ int open_input(const char *name)
 	return open_wide(name, _O_RDONLY);
 }
 
+// A named pipe opens at once or not at all here: nothing to wait for.
+int open_for_size(const char *name)
+{
+	return open_wide(name, _O_RDONLY);
+}
+
 int open_output(const char *name)
 {
 	return open_wide(name, _O_WRONLY | _O_CREAT);
@@ -251,6 +257,11 @@ char **utf8_args(int &, char **argv)
 int open_input(const char *name)
 {
 	return open(name, O_RDONLY | O_CLOEXEC);
+}
+
+int open_for_size(const char *name)
+{
+	return open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 int open_output(const char *name)

@@ -28,6 +28,9 @@ char **utf8_args(int &argc, char **argv);
 // (created where it does not exist): -1 and errno when it cannot be.
 int open_input(const char *name);
 int open_output(const char *name);
+// Opens a name for reading only to learn its kind and size: it never waits,
+// as opening a FIFO that has no writer would.
+int open_for_size(const char *name);
 int close_file(int fd);
 
 // Reads up to n bytes: 0 only at the end of the file, -1 and errno on a
