@@ -3,7 +3,7 @@
 every patch must come out as the native program converts it, with the same
 report, the same bytes in the real download, and no download where it fails.
 
-  tests/web_test.py NATIVE-PROGRAM PAGE.html
+  tests/web_test.py IPS-HEADERLESS IPS-HEADER-CHECK PAGE.html
 """
 import base64
 import functools
@@ -22,8 +22,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-NATIVE, PAGE = (os.path.abspath(a) for a in sys.argv[1:3])
-del sys.argv[1:3]
+NATIVE, CHECK, PAGE = (os.path.abspath(a) for a in sys.argv[1:4])
+del sys.argv[1:4]
 
 
 def be24(v):
@@ -70,17 +70,51 @@ PATCHES = {
     'without.ips': b'PATCH' + plain(0x7FDC, b'abcd') + plain(0x300, b'x') + b'EOF',
     'gone.ips': b'PATCH' + plain(0x300, b'x') + b'EOF',
     'ones.ips': one_byte_records(16 << 20),
+    # a NES ROM's header written at 0
+    'ines.ips': b'PATCH' + plain(0, b'NES\x1a\x02\x01') + plain(0x300, b'x') + b'EOF',
+    # 1,421 rows fill the report's first block but for less than the line
+    # that says why chunk 1,421 cannot be moved: that line straddles two
+    # writes.
+    'straddle.ips': b'PATCH' + b''.join(plain(0x400 + 4 * i, b'ab') for i in range(1421)) +
+                    plain(0x455146, b'xy') + b'EOF',
 }
-ROMS = {'Game (headered).sfc': 0x100200, 'Game.SMC': 0x100000}
+ROMS = {'Game (headered).sfc': 0x100200, 'Game.SMC': 0x100000, 'Odd.sfc': 0x100100, 'Game.nes': 0x40010}
+# What the ROM's card says of it.
+ROM_HEADERS = {'Game (headered).sfc': 'yes', 'Game.SMC': 'no', 'Odd.sfc': 'unknown', 'Game.nes': 'nes'}
+
+
+def write(path, data):
+    with open(path, 'wb') as f:
+        f.write(data)
 
 
 def native(name, data):
     """What the native program prints, returns and writes for the patch."""
     with tempfile.TemporaryDirectory() as d:
-        open(os.path.join(d, name), 'wb').write(data)
+        write(os.path.join(d, name), data)
         out = name[:-4] + '-headerless.ips'
         p = subprocess.run([NATIVE, name, out], cwd=d, capture_output=True)
         return p.returncode, p.stdout.decode(), open(os.path.join(d, out), 'rb').read()
+
+
+def native_check(name, data, rom=None, release=()):
+    """What the native checker prints and returns for the patch: release is
+    [(path, bytes)], rom (name, size)."""
+    with tempfile.TemporaryDirectory() as d:
+        args = [CHECK]
+        for path, data_ in release:
+            os.makedirs(os.path.dirname(os.path.join(d, path)), exist_ok=True)
+            write(os.path.join(d, path), data_)
+            args += ['--release', path]
+        os.makedirs(os.path.dirname(os.path.join(d, name)), exist_ok=True)
+        write(os.path.join(d, name), data)
+        args.append(name)
+        if rom:
+            with open(os.path.join(d, rom[0]), 'wb') as f:
+                f.truncate(rom[1])
+            args.append(rom[0])
+        p = subprocess.run(args, cwd=d, capture_output=True)
+        return p.returncode, [l for l in p.stdout.decode().split('\n') if l]
 
 
 class Server(http.server.SimpleHTTPRequestHandler):
@@ -102,8 +136,9 @@ class PageTest(unittest.TestCase):
             open(os.path.join(cls.inputs, name), 'wb').write(data)
         for name, size in ROMS.items():
             with open(os.path.join(cls.inputs, name), 'wb') as f:
-                f.truncate(size)
+                f.write(bytes(range(256)) * (size // 256) + bytes(size % 256))
         cls.want = {name: native(name, data) for name, data in PATCHES.items() if name != 'ones.ips'}
+        cls.want_check = {name: native_check(name, data) for name, data in PATCHES.items()}
 
         handler = functools.partial(Server, directory=os.path.dirname(PAGE))
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
@@ -176,22 +211,33 @@ class PageTest(unittest.TestCase):
             time.sleep(0.1)
         self.fail('no download of ' + name)
 
+    def links(self, result):
+        """The card's downloads of the patch: [(kind, main)], main first."""
+        return [(a.get_attribute('data-kind'), 'primary' in a.get_attribute('class').split())
+                for a in result.find_elements(By.CSS_SELECTOR, '.actions a[download]')]
+
     def check(self, result, name):
         status, report, output = self.want[name]
+        verdict, lines = self.want_check[name]
         self.assertEqual(result.get_attribute('data-file'), name)
-        self.assertIn('ok' if status == 0 else 'failed', result.get_attribute('class').split())
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.said code').text, lines[0],
+                         "the checker's own line")
         got = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', result)
         self.assertEqual(got, report)
-        links = result.find_elements(By.CSS_SELECTOR, 'a[download]')
+        converted = result.find_elements(By.CSS_SELECTOR, 'a[data-kind=converted]')
         if status == 0:
-            self.assertEqual(len(links), 1)
-            out = name[:-4] + '-headerless.ips'
-            self.assertEqual(links[0].get_attribute('download'), out)
-            self.assertEqual(self.download(links[0], out), output)
+            self.assertIn('ok', result.get_attribute('class').split())
+            if converted:  # where the card offers it (see offers())
+                out = name[:-4] + '-headerless.ips'
+                self.assertEqual(converted[0].get_attribute('download'), out)
+                self.assertEqual(self.download(converted[0], out), output)
         else:
-            self.assertEqual(links, [], 'a failed conversion offers no download')
+            self.assertEqual(converted, [], 'a failed conversion offers no converted patch')
             error = result.find_element(By.CSS_SELECTOR, '.error').text
             self.assertEqual(error, report.rstrip('\n').split('\n')[-1])
+            if verdict == 3 or 'invalid input' in error or 'ends inside' in error:
+                self.assertEqual(self.links(result), [], 'a broken patch is offered in no form')
+                self.assertIn('failed', result.get_attribute('class').split())
 
     def no_requests(self, url):
         for entry in self.driver.get_log('performance'):
@@ -209,7 +255,7 @@ class PageTest(unittest.TestCase):
         for url in self.urls():
             with self.subTest(url=url):
                 self.open_page(url)
-                names = ['sample.ips', 'no-magic.ips', 'cut.ips', 'onto-eof.ips', 'large.ips']
+                names = ['sample.ips', 'no-magic.ips', 'cut.ips', 'onto-eof.ips', 'large.ips', 'straddle.ips']
                 self.pick(*names)
                 for result, name in zip(self.results(len(names)), names):
                     with self.subTest(name=name):
@@ -249,41 +295,82 @@ class PageTest(unittest.TestCase):
         self.assertTrue(blocked, 'a request from the page was let through')
 
 
-    def test_verdict_on_every_patch(self):
-        self.open_page(self.urls()[0])
-        names = ['with.ips', 'without.ips', 'sample.ips', 'no-magic.ips']
-        self.pick(*names)
-        results = self.results(len(names))
-        for result, name, verdict in zip(results, names, ['with', 'without', 'unknown', 'unknown']):
-            with self.subTest(name=name):
+    def test_buttons_do_what_the_words_say(self):
+        # Each row: a patch and the ROM beside it. What the card offers
+        # follows from the checker's verdict (its exit status) and the ROM.
+        rows = [('with.ips', None), ('with.ips', 'Game.SMC'), ('with.ips', 'Game (headered).sfc'),
+                ('with.ips', 'Odd.sfc'), ('with.ips', 'Game.nes'), ('without.ips', None),
+                ('without.ips', 'Game (headered).sfc'), ('sample.ips', None), ('sample.ips', 'Game.SMC'),
+                ('ines.ips', None), ('no-magic.ips', None)]
+        statuses = set()
+        for name, rom in rows:
+            with self.subTest(name=name, rom=rom):
+                self.open_page(self.urls()[0])
+                self.pick(*([rom] if rom else []), name)
+                result = self.results(1)[0]
                 self.check(result, name)
-                self.assertEqual(result.get_attribute('data-verdict'), verdict)
-                first = result.find_element(By.CSS_SELECTOR, 'h2 + *')
-                self.assertIn('verdict', first.get_attribute('class'), 'the verdict comes first')
-        without = results[1]
-        self.assertIn('would most likely break', without.find_element(By.CSS_SELECTOR, '.verdict').text)
-        link = without.find_element(By.CSS_SELECTOR, 'a[download]')
-        self.assertIn('secondary', link.get_attribute('class'), 'not the main action')
-        evidence = results[0].find_element(By.CSS_SELECTOR, '.evidence').text
-        self.assertIn('checksum', evidence)
+                header = ROM_HEADERS.get(rom)
+                snes_rom = (rom, ROMS[rom]) if rom and header != 'nes' else None
+                status, lines = native_check(name, PATCHES[name], snes_rom)
+                statuses.add(status)
+                nes = header == 'nes' or any('iNES' in l for l in lines)
+                want = self.offers(status, header, nes, self.want[name][0] == 0)
+                self.assertEqual(self.links(result), want)
+                mains = result.find_elements(By.CSS_SELECTOR, '.primary')
+                self.assertLessEqual(len(mains), 1, 'one main action')
+                if len(want) > 1 and not mains:
+                    for when in result.find_elements(By.CSS_SELECTOR, '.actions .when'):
+                        self.assertTrue(when.text.startswith('if '), 'each says when to use it')
+                said = [e.text for e in result.find_elements(By.CSS_SELECTOR, '.advice .said code')]
+                self.assertEqual(said, [l for l in lines if l.startswith(('ROM ', 'for this ROM:'))],
+                                 "the checker's own lines for the ROM")
+                if nes:
+                    self.assertIn('SNES matter', result.find_element(By.CSS_SELECTOR, '.advice').text)
+                if rom:
+                    card = self.driver.find_element(By.CSS_SELECTOR, 'section.rom')
+                    self.assertEqual(card.get_attribute('data-header'), header)
+                    self.assertIn(format(ROMS[rom], ',') + ' bytes', card.text)
+                cut = result.find_elements(By.CSS_SELECTOR, 'a.cut-rom')
+                self.assertEqual(bool(cut), status == 1 and header == 'yes' and not nes)
+                if cut:
+                    with open(os.path.join(self.inputs, rom), 'rb') as f:
+                        data = f.read()
+                    self.assertEqual(self.download(cut[0], cut[0].get_attribute('download')), data[512:])
+                original = result.find_elements(By.CSS_SELECTOR, 'a[data-kind=original]')
+                if original:
+                    self.assertEqual(self.download(original[0], name), PATCHES[name])
+        self.assertTrue({0, 1, 2, 3} <= statuses, 'the rows cover every verdict')
 
-    def test_rom_cards_and_their_advice(self):
+    @staticmethod
+    def offers(status, header, nes, converted):
+        """What a card offers, [(kind, main)], main first."""
+        if status == 3:
+            return []
+        if nes:
+            return [('original', True)]
+        conv = [('converted', False)] if converted else []
+        if status == 0:
+            if header == 'yes':
+                return [('original', True)] + conv
+            if header == 'unknown':
+                return [('original', False)] + conv
+            main = [('converted', True)] if converted else []
+            return main + ([] if header == 'no' else [('original', False)])
+        if status == 1:
+            return [('original', True)]
+        return conv + [('original', False)]
+
+    def test_a_rom_chosen_later_checks_again(self):
         self.open_page(self.urls()[0])
-        self.pick('Game (headered).sfc', 'with.ips', 'without.ips')
+        self.pick('with.ips', 'without.ips')
         results = self.results(2)
-        card = self.driver.find_element(By.CSS_SELECTOR, 'section.rom')
-        self.assertEqual(card.get_attribute('data-header'), 'yes')
-        self.assertIn('1,049,088 bytes', card.text)
-        self.assertIn('reads none of its bytes', card.text)
-        advice = [r.find_element(By.CSS_SELECTOR, '.advice').text for r in results]
-        self.assertIn('use the patch as it is, not the converted one', advice[0])
-        self.assertIn('remove it', advice[1])
-        self.pick('Game.SMC')
-        card = self.driver.find_element(By.CSS_SELECTOR, 'section.rom')
-        self.assertEqual(card.get_attribute('data-header'), 'no')
-        advice = [r.find_element(By.CSS_SELECTOR, '.advice').text for r in results]
-        self.assertIn('use the converted patch', advice[0])
-        self.assertIn('use the patch as it is', advice[1])
+        self.pick('Game (headered).sfc')
+        WebDriverWait(self.driver, 30).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '.advice .said')) >= 4)
+        for result, name in zip(results, ['with.ips', 'without.ips']):
+            status, lines = native_check(name, PATCHES[name], ('Game (headered).sfc', ROMS['Game (headered).sfc']))
+            said = [e.text for e in result.find_elements(By.CSS_SELECTOR, '.advice .said code')]
+            self.assertEqual(said, lines[-2:])
+            self.assertEqual(self.links(result), self.offers(status, 'yes', False, True))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, 'section.result')), 2)
 
     def test_a_huge_report_while_the_page_answers(self):
@@ -296,7 +383,7 @@ class PageTest(unittest.TestCase):
             t = time.time()
             state = self.driver.execute_script('return document.querySelector(".state")?.textContent')
             slowest = max(slowest, time.time() - t)
-            self.assertTrue(state is None or state.startswith('converting'))
+            self.assertTrue(state is None or state == '' or state.startswith(('queued', 'reading', 'checking', 'converting')), state)
             time.sleep(0.2)
         self.assertLess(slowest, 1.0, 'the page did not answer while it converted')
         result = self.results(1)[0]
@@ -330,30 +417,70 @@ class PageTest(unittest.TestCase):
         finally:
             open(gone, 'wb').write(PATCHES['gone.ips'])
 
-    def test_one_zip_of_several(self):
+    def test_one_zip_of_the_main_downloads(self):
         import io
         import zipfile
         self.open_page(self.urls()[0])
-        names = ['sample.ips', 'second.ips', 'no-magic.ips', 'third.ips']
+        names = ['with.ips', 'without.ips', 'second.ips', 'no-magic.ips', 'sample.ips']
         self.pick(*names)
-        self.results(len(names))
-        tally = self.driver.find_element(By.ID, 'tally')
-        self.assertTrue(tally.text.startswith('3 converted, 1 failed'), tally.text)
-        link = tally.find_element(By.CSS_SELECTOR, 'a[download]')
-        z = zipfile.ZipFile(io.BytesIO(self.download(link, link.get_attribute('download'))))
+        results = self.results(len(names))
+        want = {}
+        for result, name in zip(results, names):
+            main = result.find_elements(By.CSS_SELECTOR, '.actions a.primary')
+            if main:
+                kind = main[0].get_attribute('data-kind')
+                want[main[0].get_attribute('download')] = self.want[name][2] if kind == 'converted' else PATCHES[name]
+        self.assertGreaterEqual(len(want), 2)
+        button = self.driver.find_element(By.CSS_SELECTOR, '#tally button.zip')
+        self.assertIn('%d main downloads' % len(want), button.text)
+        z = zipfile.ZipFile(io.BytesIO(self.download(button, 'ips-headerless.zip')))
         self.assertIsNone(z.testzip())
-        for name in ['sample.ips', 'second.ips', 'third.ips']:
-            self.assertEqual(z.read(name[:-4] + '-headerless.ips'), self.want[name][2])
+        self.assertEqual({n: z.read(n) for n in z.namelist()}, want, 'the main download of each card, no other')
 
-    def test_long_names_download_within_255_bytes(self):
-        name = 'ロム' * 50 + '.ips'  # 300 bytes of UTF-8
+    def test_a_zip_of_seven_16_mib_patches(self):
+        import zipfile
+        names = []
+        for i in range(7):
+            name = 'big%d.ips' % i
+            # made for a ROM without the header: its own bytes are the main download
+            data = PATCHES['without.ips'][:-3] + b''.join(
+                plain(0x400000 + k * 0x10000, bytes([i]) * 0xFFFF) for k in range(256)) + b'EOF'
+            write(os.path.join(self.inputs, name), data)
+            names.append(name)
+        self.assertEqual(native_check(names[0], data)[0], 1)
         self.open_page(self.urls()[0])
-        self.drop_bytes(name, SAMPLE)
-        result = self.results(1)[0]
-        link = result.find_element(By.CSS_SELECTOR, 'a[download]')
-        got = link.get_attribute('download')
-        self.assertLessEqual(len(got.encode()), 255)
-        self.assertTrue(got.endswith('-headerless.ips'))
+        self.pick(*names)
+        self.results(7)
+        button = self.driver.find_element(By.CSS_SELECTOR, '#tally button.zip')
+        self.assertIn('7 main downloads', button.text)
+        path = os.path.join(self.downloads, 'ips-headerless.zip')
+        if os.path.exists(path):
+            os.remove(path)
+        button.click()
+        deadline = time.time() + 120
+        while not (os.path.exists(path) and not os.path.exists(path + '.crdownload')) and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(0.5)
+        z = zipfile.ZipFile(path)
+        self.assertIsNone(z.testzip())
+        self.assertEqual(sorted(z.namelist()), names)
+        self.assertEqual(z.read(names[-1]), data)
+
+    def test_download_names_within_240_bytes(self):
+        for name in ['n' * 246 + '.ips', '日本語のなまえ' * 12 + '.ips']:  # 250 bytes; 84 characters
+            with self.subTest(name=name[:20]):
+                self.open_page(self.urls()[0])
+                self.drop_bytes(name, PATCHES['with.ips'])
+                result = self.results(1)[0]
+                links = result.find_elements(By.CSS_SELECTOR, 'a[download]')
+                self.assertTrue(links)
+                for link in links:
+                    got = link.get_attribute('download')
+                    self.assertLessEqual(len(got.encode()), 240)
+                    self.assertTrue(got.endswith('.ips'))
+                    stem = got[:-len('-headerless.ips')] if got.endswith('-headerless.ips') else got[:-4]
+                    self.assertTrue(name.startswith(stem), 'cut at a character')
+                    self.assertTrue(self.download(link, got))
 
     def test_phone_width_and_dark_mode(self):
         shots = os.environ.get('IPS_SCREENSHOTS', self.tmp.name)

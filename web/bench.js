@@ -18,7 +18,7 @@ async function main() {
     const bytes = fs.readFileSync(p);
     const web = [], nat = [];
     for (let r = 0; r < Number(rounds); r++) {
-      web.push((await convertPatch(createModule, 'in.ips', bytes)).ms);
+      web.push((await convertPatch(createModule, 'in.ips', bytes, 'out.ips')).ms);
       const t0 = process.hrtime.bigint();
       execFileSync(native, [p, out], { stdio: ['ignore', 'ignore', 'inherit'] });
       nat.push(Number(process.hrtime.bigint() - t0) / 1e6);

@@ -1,23 +1,10 @@
-// Runs the programs' own mains on one patch at a time, each in one instance
-// of its WebAssembly module, made at its first call. The patch goes in
-// through a device of this script's own, which tells how far the program
-// has read; the report and the converted patch come out of two more, in the
-// large blocks the program writes.
+// Runs the programs' own mains, each in one instance of its WebAssembly
+// module, made at its first call. Each run has a folder of its own, made
+// with the run's files and removed after it. The patch goes in through a
+// device of this script's own, which tells how far the program has read;
+// the report and the converted patch come out of two more, in the large
+// blocks the program writes.
 'use strict';
-
-const utf8 = new TextEncoder();
-
-// The name of the converted patch: "-headerless" before ".ips", within the
-// 255 bytes that file systems allow a name, so that a browser never cancels
-// its download: a long stem is cut at a character's boundary.
-function outputName(name) {
-  const m = /^(.*)(\.ips)$/i.exec(name);
-  let stem = m ? m[1] : name;
-  const tail = '-headerless' + (m ? m[2] : '.ips');
-  while (utf8.encode(stem + tail).length > 255)
-    stem = Array.from(stem).slice(0, -1).join('');
-  return stem + tail;
-}
 
 function joined(chunks) {
   const out = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
@@ -29,7 +16,7 @@ function joined(chunks) {
   return out;
 }
 
-// A device that hands each block written to it to sink(block).
+// A device that hands each block written to it to sink.put(block).
 function writable(FS, minor, sink) {
   const dev = FS.makedev(64, minor);
   FS.registerDevice(dev, {
@@ -62,15 +49,15 @@ function readable(FS, minor, source) {
 
 const instances = new Map();
 
-// The module, with its folder and devices, and standard output on the
-// report's device: the stream on descriptor 1 is closed, and the lowest free
-// descriptor is 1 again.
+// The module, with its devices, and standard output on the report's device:
+// the stream on descriptor 1 is closed, and the lowest free descriptor is 1
+// again.
 async function instance(createModule) {
-  const it = { report: { put: () => {} }, output: { put: () => {} }, input: { bytes: new Uint8Array(0), read: () => {} } };
+  const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} },
+               input: { bytes: new Uint8Array(0), read: () => {} } };
   it.m = await createModule({ print: () => {}, printErr: () => {} });
   const FS = it.FS = it.m.FS;
   FS.mkdir('/work');
-  FS.chdir('/work');
   const sink = which => ({ put: b => it[which].put(b) });
   it.reportDev = writable(FS, 0, sink('report'));
   it.outputDev = writable(FS, 1, sink('output'));
@@ -82,44 +69,89 @@ async function instance(createModule) {
   return it;
 }
 
-// Runs main with args, the named files made as devices first and removed
-// after; an instance that aborted is not used again.
-async function runMain(createModule, args, files) {
+async function ready(createModule) {
   if (!instances.has(createModule))
     instances.set(createModule, instance(createModule));
-  let it;
   try {
-    it = await instances.get(createModule);
+    return await instances.get(createModule);
   } catch (e) {
     instances.delete(createModule);
     throw e;
   }
-  for (const [name, dev] of files(it))
-    it.FS.mkdev(name, dev);
+}
+
+// A path the folder can hold: its parts, without empty ones, "." or "..".
+function safePath(path) {
+  const parts = path.split(/[/\\]/).filter(p => p !== '' && p !== '.' && p !== '..');
+  return parts.length ? parts.join('/') : 'unnamed';
+}
+
+// Makes path in the run's folder as what says: a device's number, the
+// bytes of a file, or { size } for a file whose size alone is wanted (its
+// bytes are never read: the checker only asks a ROM's size).
+function put(FS, path, what) {
+  const at = path.lastIndexOf('/');
+  if (at > 0)
+    FS.mkdirTree(path.slice(0, at));
+  if (typeof what === 'number') {
+    FS.mkdev(path, what);
+  } else if (what instanceof Uint8Array) {
+    FS.writeFile(path, what);
+  } else {
+    FS.writeFile(path, new Uint8Array(0));
+    FS.lookupPath(path).node.usedBytes = what.size;
+  }
+}
+
+function removeTree(FS, path) {
+  for (const name of FS.readdir(path)) {
+    if (name === '.' || name === '..')
+      continue;
+    const p = path + '/' + name;
+    if (FS.isDir(FS.lstat(p).mode))
+      removeTree(FS, p);
+    else
+      FS.unlink(p);
+  }
+  FS.rmdir(path);
+}
+
+// Runs main with args in a folder of its own, which make(it) fills first
+// (through put); an instance that aborted is not used again.
+async function runMain(createModule, args, make) {
+  const it = await ready(createModule);
+  const dir = '/work/' + it.runs++;
+  it.FS.mkdir(dir);
+  it.FS.chdir(dir);
   try {
-    return it.m.callMain(args);
-  } catch (e) {
-    instances.delete(createModule);
-    throw e;
+    make(it, (path, what) => put(it.FS, path, what));
+    try {
+      return it.m.callMain(args);
+    } catch (e) {
+      instances.delete(createModule);
+      throw e;
+    }
   } finally {
-    for (const [name] of files(it))
-      try { it.FS.unlink(name); } catch (e) { /* never made */ }
+    it.FS.chdir('/work');
+    removeTree(it.FS, dir);
   }
 }
 
 // Converts bytes, the patch called name, into the patch called outName.
 // Resolves to the exit status, the report exactly as printed (unless
 // opts.report takes its blocks as they come), the output's bytes, and the
-// time taken in milliseconds from opts.start. opts.progress(done, total)
-// hears how far the program has read.
-async function convertPatch(createModule, name, bytes, outName = outputName(name), opts = {}) {
-  const start = opts.start ?? performance.now();
+// time taken in milliseconds. opts.progress(done, total) hears how far the
+// program has read.
+async function convertPatch(createModule, name, bytes, outName, opts = {}) {
+  const start = performance.now();
   const report = [], output = [];
-  const status = await runMain(createModule, [name, outName], it => {
+  name = safePath(name).replace(/.*\//, '');
+  const status = await runMain(createModule, [name, outName], (it, put) => {
     it.report = opts.report ?? { put: b => report.push(b) };
     it.output = { put: b => output.push(b) };
     it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
-    return [[name, it.inputDev], [outName, it.outputDev]];
+    put(name, it.inputDev);
+    put(outName, it.outputDev);
   });
   return {
     status,
@@ -130,16 +162,38 @@ async function convertPatch(createModule, name, bytes, outName = outputName(name
   };
 }
 
-// Runs ips-header-check on the patch: its exit status and its lines.
-async function checkPatch(createCheck, name, bytes) {
+// Runs ips-header-check on the patch at path, with the other files of its
+// release (opts.release: [{ path, bytes }]) and the ROM (opts.rom: { name,
+// size }) if given: its exit status and its lines. opts.progress(done,
+// total) hears how far it has read the patch.
+async function checkPatch(createCheck, path, bytes, opts = {}) {
   const said = [];
-  const status = await runMain(createCheck, [name], it => {
+  path = safePath(path);
+  const seen = new Set([path]);
+  const release = (opts.release || []).map(f => ({ path: safePath(f.path), bytes: f.bytes }))
+    .filter(f => !seen.has(f.path) && seen.add(f.path));
+  const args = [];
+  for (const f of release)
+    args.push('--release', f.path);
+  args.push(path);
+  let rom = null;
+  if (opts.rom) {
+    rom = safePath(opts.rom.name).replace(/.*\//, '');
+    if (rom === path || release.some(f => f.path === rom))
+      rom = 'rom/' + rom;
+    args.push(rom);
+  }
+  const status = await runMain(createCheck, args, (it, put) => {
     it.report = { put: b => said.push(b) };
-    it.input = { bytes, read: () => {} };
-    return [[name, it.inputDev]];
+    it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
+    for (const f of release)
+      put(f.path, f.bytes);
+    put(path, it.inputDev);
+    if (rom)
+      put(rom, { size: opts.rom.size });
   });
   return { status, lines: new TextDecoder().decode(joined(said)).split('\n').filter(l => l !== '') };
 }
 
 if (typeof module !== 'undefined')
-  module.exports = { convertPatch, checkPatch, outputName };
+  module.exports = { convertPatch, checkPatch, joined };
