@@ -10,6 +10,8 @@ import functools
 import http.server
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 NATIVE, CHECK, PAGE = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
+# Whether the checker takes the other files of a patch's release.
+RELEASE_EVIDENCE = subprocess.run([CHECK, '--help'], capture_output=True).returncode == 0
 
 
 def be24(v):
@@ -94,7 +98,8 @@ def native(name, data):
         write(os.path.join(d, name), data)
         out = name[:-4] + '-headerless.ips'
         p = subprocess.run([NATIVE, name, out], cwd=d, capture_output=True)
-        return p.returncode, p.stdout.decode(), open(os.path.join(d, out), 'rb').read()
+        with open(os.path.join(d, out), 'rb') as f:
+            return p.returncode, p.stdout.decode(), f.read()
 
 
 def native_check(name, data, rom=None, release=()):
@@ -133,7 +138,7 @@ class PageTest(unittest.TestCase):
         os.makedirs(cls.inputs)
         os.makedirs(cls.downloads)
         for name, data in PATCHES.items():
-            open(os.path.join(cls.inputs, name), 'wb').write(data)
+            write(os.path.join(cls.inputs, name), data)
         for name, size in ROMS.items():
             with open(os.path.join(cls.inputs, name), 'wb') as f:
                 f.write(bytes(range(256)) * (size // 256) + bytes(size % 256))
@@ -481,6 +486,109 @@ class PageTest(unittest.TestCase):
                     stem = got[:-len('-headerless.ips')] if got.endswith('-headerless.ips') else got[:-4]
                     self.assertTrue(name.startswith(stem), 'cut at a character')
                     self.assertTrue(self.download(link, got))
+
+    def test_a_card_for_every_file_at_once_and_cancel(self):
+        self.open_page(self.urls()[0])
+        self.pick('ones.ips', 'large.ips', 'sample.ips')
+        results = self.driver.find_elements(By.CSS_SELECTOR, 'section.result')
+        self.assertEqual(len(results), 3, 'a card for each at once')
+        self.assertEqual(results[2].find_element(By.CSS_SELECTOR, '.state').text, 'queued')
+        seen = set()
+        deadline = time.time() + 60
+        while not any(s.startswith('converting… ') for s in seen) and time.time() < deadline:
+            seen.add(results[0].find_element(By.CSS_SELECTOR, '.state').text)
+            time.sleep(0.02)
+        self.assertTrue(any(re.fullmatch(r'converting… \d+%', s) for s in seen), seen)
+        # The running one, then a queued one.
+        results[0].find_element(By.CSS_SELECTOR, 'button.cancel').click()
+        results[1].find_element(By.CSS_SELECTOR, 'button.cancel').click()
+        self.results(3)
+        for r in results[:2]:
+            self.assertIn('Cancelled', r.text)
+            self.assertEqual(r.find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+        self.check(results[2], 'sample.ips')
+        self.pick('second.ips')
+        self.check(self.results(4)[3], 'second.ips')
+
+    def test_a_release_as_downloaded(self):
+        import io
+        import zipfile
+        readme = b'Apply this patch to a ROM without a copier header.\r\n'
+        twin_h = PATCHES['with.ips']
+        twin_nh = PATCHES['without.ips']
+        entries = [('Game_H.ips', twin_h, zipfile.ZIP_DEFLATED), ('nh/Game_NH.ips', twin_nh, zipfile.ZIP_STORED),
+                   ('docs/readme.txt', readme, zipfile.ZIP_DEFLATED), ('shot.png', b'\x89PNG\r\n\x1a\n' + bytes(40), zipfile.ZIP_STORED),
+                   ('huge.ips', b'PATCH' + bytes(65 << 20), zipfile.ZIP_DEFLATED)]
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, 'w') as z:
+            for path, data, method in entries:
+                z.writestr(zipfile.ZipInfo(path), data, compress_type=method)
+        write(os.path.join(self.inputs, 'Game v1.0.zip'), buf.getvalue())
+        write(os.path.join(self.inputs, 'not-a.zip'), b'PK\x03\x04 but nothing more')
+        self.open_page(self.urls()[0])
+        self.pick('Game v1.0.zip', 'not-a.zip')
+        results = self.results(4)
+        group = self.driver.find_element(By.CSS_SELECTOR, 'section.release')
+        self.assertEqual(group.get_attribute('data-release'), 'Game v1.0.zip')
+        self.assertIn('docs/readme.txt, shot.png', group.find_element(By.CSS_SELECTOR, '.others').text)
+        cards = {r.get_attribute('data-file'): r for r in results}
+        self.assertEqual(set(cards), {'Game_H.ips', 'nh/Game_NH.ips', 'huge.ips', 'not-a.zip'})
+        self.assertIn('could not be opened', cards['not-a.zip'].text)
+        self.assertIn('larger than 64 MiB', cards['huge.ips'].text)
+        self.assertEqual(cards['huge.ips'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+        for path, data in [('Game_H.ips', twin_h), ('nh/Game_NH.ips', twin_nh)]:
+            card = cards[path]
+            self.assertEqual(card.get_attribute('data-release'), 'Game v1.0.zip')
+            report = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', card)
+            self.assertEqual(report, native(os.path.basename(path), data)[1])
+            if RELEASE_EVIDENCE:
+                others = [(p, d) for p, d, _ in entries[:4] if p != path]
+                status, lines = native_check(path, data, release=others)
+                shown = [card.find_element(By.CSS_SELECTOR, '.said code').text] + \
+                        [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
+                self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
+
+    def test_accessibility_light_and_dark(self):
+        axe = self.axe_source()
+        for scheme in ['light', 'dark']:
+            with self.subTest(scheme=scheme):
+                self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {
+                    'features': [{'name': 'prefers-color-scheme', 'value': scheme}]})
+                self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': True})
+                self.open_page(self.urls()[0])
+                self.pick('Game (headered).sfc', 'with.ips', 'without.ips', 'sample.ips', 'no-magic.ips')
+                self.results(4)
+                self.driver.execute_script('document.querySelectorAll("details").forEach(d => d.open = true)')
+                self.driver.execute_script(axe)
+                found = self.driver.execute_async_script('''
+                    const done = arguments[0];
+                    axe.run(document, { resultTypes: ['violations'] }).then(r => done({ passes: r.passes.length,
+                        violations: r.violations.map(v => ({ id: v.id, impact: v.impact,
+                            nodes: v.nodes.map(n => n.target.join(' ') + ': ' + n.failureSummary) })) }));''')
+                print('axe (%s): %d rules pass, %d fail' % (scheme, found['passes'], len(found['violations'])),
+                      file=sys.stderr)
+                found = found['violations']
+                for v in found:
+                    print('axe (%s): %s %s, %d: %s' % (scheme, v['impact'], v['id'], len(v['nodes']), v['nodes'][0][:300]),
+                          file=sys.stderr)
+                self.assertEqual([v['id'] for v in found if v['impact'] in ('serious', 'critical')], [])
+        self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+        self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': False})
+
+    def axe_source(self):
+        """axe-core, installed from npm as web/axe/package-lock.json pins it."""
+        lock = os.path.join(os.path.dirname(__file__), '..', 'web', 'axe')
+        d = os.path.join(self.tmp.name, 'axe')
+        os.makedirs(d)
+        for f in ['package.json', 'package-lock.json']:
+            shutil.copy(os.path.join(lock, f), d)
+        npm = ['npm', 'ci', '--prefix', d, '--no-audit', '--no-fund', '--silent']
+        if not shutil.which('npm'):
+            self.skipTest('npm is not installed: tools/deps lint')
+        if subprocess.run(npm).returncode and subprocess.run(npm + ['--strict-ssl=false']).returncode:
+            self.skipTest('axe-core could not be installed from npm')
+        with open(os.path.join(d, 'node_modules', 'axe-core', 'axe.min.js')) as f:
+            return f.read()
 
     def test_phone_width_and_dark_mode(self):
         shots = os.environ.get('IPS_SCREENSHOTS', self.tmp.name)

@@ -124,7 +124,7 @@ async function runMain(createModule, args, make) {
   it.FS.mkdir(dir);
   it.FS.chdir(dir);
   try {
-    make(it, (path, what) => put(it.FS, path, what));
+    make(it, (path, what) => put(it.FS, dir + '/' + path, what));
     try {
       return it.m.callMain(args);
     } catch (e) {

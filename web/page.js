@@ -89,8 +89,8 @@ function hear(c, d) {
     setState(c, '');
     showResult(c);
     showActions(c);
-    finish(c, !brokenPatch(d.lastLine) && (d.status === 0 || c.check.status === 1),
-           d.status === 0 ? 'converted, ' + summaryWords(d.counts) : plainFailure(d.lastLine));
+    // A card that offers nothing failed, whatever the reason.
+    finish(c, downloads(c).length > 0, d.status === 0 ? 'converted, ' + summaryWords(d.counts) : plainFailure(d.lastLine));
     finishJob(c);
   } else if (d.type === 'unreadable') {
     fail(c, 'This file could not be read: it may have been moved or removed, or be a folder.', 'could not be read');

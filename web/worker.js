@@ -22,7 +22,7 @@ function teller(id, step) {
 
 // The words of what went wrong: the file system's own errors carry only a
 // number.
-const said = e => e && e.name === 'ErrnoError' ? 'the page\'s file system refused the file (errno ' + e.errno + ')'
+const said = e => e && typeof e.errno === 'number' ? 'the page\'s file system refused the file (errno ' + e.errno + ')'
                                               : String(e && e.message || e);
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
