@@ -106,7 +106,7 @@ function finish(c, ok, words) {
   c.section.classList.add(ok ? 'ok' : 'failed');
   c.finished = true;
   if (c.started !== undefined && c.done)
-    c.section.append(element('p', 'time', 'Checked and converted in ' +
+    c.section.append(element('p', 'time', 'Checked ' + (c.done.status === 0 ? 'and converted ' : '') + 'in ' +
       grouped(Math.round(performance.now() - c.started)) + ' ms, reading the file included.'));
   updateTally();
   statusLine.textContent = c.name + ': ' + words;
