@@ -98,7 +98,11 @@ def native(name, data):
         write(os.path.join(d, name), data)
         out = name[:-4] + '-headerless.ips'
         p = subprocess.run([NATIVE, name, out], cwd=d, capture_output=True)
-        with open(os.path.join(d, out), 'rb') as f:
+        # An input it refuses leaves no output file.
+        out = os.path.join(d, out)
+        if not os.path.exists(out):
+            return p.returncode, p.stdout.decode(), b''
+        with open(out, 'rb') as f:
             return p.returncode, p.stdout.decode(), f.read()
 
 
@@ -499,9 +503,9 @@ class PageTest(unittest.TestCase):
             seen.add(results[0].find_element(By.CSS_SELECTOR, '.state').text)
             time.sleep(0.02)
         self.assertTrue(any(re.fullmatch(r'converting… \d+%', s) for s in seen), seen)
-        # The running one, then a queued one.
-        results[0].find_element(By.CSS_SELECTOR, 'button.cancel').click()
+        # A queued one, then the running one.
         results[1].find_element(By.CSS_SELECTOR, 'button.cancel').click()
+        results[0].find_element(By.CSS_SELECTOR, 'button.cancel').click()
         self.results(3)
         for r in results[:2]:
             self.assertIn('Cancelled', r.text)

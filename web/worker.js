@@ -25,6 +25,11 @@ function teller(id, step) {
 const said = e => e && typeof e.errno === 'number' ? 'the page\'s file system refused the file (errno ' + e.errno + ')'
                                               : String(e && e.message || e);
 
+// Both modules are made as the page opens, so that the first patch chosen
+// waits for no compiling.
+ready(createIpsHeaderCheck).catch(() => {});
+ready(createIpsHeaderless).catch(() => {});
+
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size } or null, convert }.
 onmessage = async ({ data: { id, patch, release, rom, convert } }) => {
