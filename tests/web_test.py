@@ -475,6 +475,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sorted(z.namelist()), names)
         self.assertEqual(z.read(names[-1]), data)
 
+    def test_odd_names_are_only_names(self):
+        names = ['-x.ips', '--help', 'dev', 'tmp', 'a b;$(c).ips', '<b>.ips']
+        self.open_page(self.urls()[0])
+        for name in names:
+            self.drop_bytes(name, SAMPLE)
+        results = self.results(len(names))
+        for result, name in zip(results, names):
+            with self.subTest(name=name):
+                self.assertEqual(result.get_attribute('data-file'), name)
+                self.assertEqual(result.find_element(By.CSS_SELECTOR, '.said code').text,
+                                 self.want_check['sample.ips'][1][0])
+                got = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', result)
+                self.assertEqual(got, self.want['sample.ips'][1])
+
     def test_download_names_within_240_bytes(self):
         for name in ['n' * 246 + '.ips', '日本語のなまえ' * 12 + '.ips']:  # 250 bytes; 84 characters
             with self.subTest(name=name[:20]):

@@ -52,10 +52,10 @@ const instances = new Map();
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
 // again.
-async function instance(createModule) {
+async function instance(createModule, program) {
   const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} },
                input: { bytes: new Uint8Array(0), read: () => {} } };
-  it.m = await createModule({ print: () => {}, printErr: () => {} });
+  it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program });
   const FS = it.FS = it.m.FS;
   FS.mkdir('/work');
   const sink = which => ({ put: b => it[which].put(b) });
@@ -69,9 +69,9 @@ async function instance(createModule) {
   return it;
 }
 
-async function ready(createModule) {
+async function ready(createModule, program) {
   if (!instances.has(createModule))
-    instances.set(createModule, instance(createModule));
+    instances.set(createModule, instance(createModule, program));
   try {
     return await instances.get(createModule);
   } catch (e) {
@@ -116,10 +116,14 @@ function removeTree(FS, path) {
   FS.rmdir(path);
 }
 
-// Runs main with args in a folder of its own, which make(it) fills first
-// (through put); an instance that aborted is not used again.
-async function runMain(createModule, args, make) {
-  const it = await ready(createModule);
+// A file's name as an argument: one that begins with "-" would read as an
+// option.
+const arg = path => path.startsWith('-') ? './' + path : path;
+
+// Runs program's main with args in a folder of its own, which make(it)
+// fills first (through put); an instance that aborted is not used again.
+async function runMain(createModule, program, args, make) {
+  const it = await ready(createModule, program);
   const dir = '/work/' + it.runs++;
   it.FS.mkdir(dir);
   it.FS.chdir(dir);
@@ -146,7 +150,7 @@ async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   const start = performance.now();
   const report = [], output = [];
   name = safePath(name).replace(/.*\//, '');
-  const status = await runMain(createModule, [name, outName], (it, put) => {
+  const status = await runMain(createModule, 'ips-headerless', [arg(name), arg(outName)], (it, put) => {
     it.report = opts.report ?? { put: b => report.push(b) };
     it.output = { put: b => output.push(b) };
     it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
@@ -174,16 +178,16 @@ async function checkPatch(createCheck, path, bytes, opts = {}) {
     .filter(f => !seen.has(f.path) && seen.add(f.path));
   const args = [];
   for (const f of release)
-    args.push('--release', f.path);
-  args.push(path);
+    args.push('--release', arg(f.path));
+  args.push(arg(path));
   let rom = null;
   if (opts.rom) {
     rom = safePath(opts.rom.name).replace(/.*\//, '');
     if (rom === path || release.some(f => f.path === rom))
       rom = 'rom/' + rom;
-    args.push(rom);
+    args.push(arg(rom));
   }
-  const status = await runMain(createCheck, args, (it, put) => {
+  const status = await runMain(createCheck, 'ips-header-check', args, (it, put) => {
     it.report = { put: b => said.push(b) };
     it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
     for (const f of release)
@@ -196,4 +200,4 @@ async function checkPatch(createCheck, path, bytes, opts = {}) {
 }
 
 if (typeof module !== 'undefined')
-  module.exports = { convertPatch, checkPatch, joined };
+  module.exports = { convertPatch, checkPatch, joined, ready };

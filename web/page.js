@@ -197,7 +197,7 @@ function showActions(c) {
   const rom_ = c.checkedRom === rom ? rom : null;
   const header = rom_ && rom_.kind === 'snes' ? rom_.header : null;
   const cutLink = header === 'yes' && c.check.status === 1 && !nesCard(c)
-    ? link({ urls: romUrls }, 'cut', rom.file.slice(512), downloadName(rom.name, '-headerless'),
+    ? link({ urls: romUrls }, 'cut', rom.file.slice(HEADER_SIZE), downloadName(rom.name, '-headerless'),
            'Download ' + downloadName(rom.name, '-headerless') + ': your ROM without its first 512 bytes', 'secondary cut-rom')
     : null;
   const advice = advicePart(c.check, rom_ || (rom && rom.kind === 'nes' ? rom : null), nesCard(c), cutLink);
@@ -308,7 +308,7 @@ const romUrls = new Map();
 // The page's own reading of a ROM's size, for its card before any check:
 // the checker's rule (a whole number of KiB plus 512 is a copier header),
 // whose own lines each patch's card then shows.
-const romHeader = size => size % 1024 === 512 ? 'yes' : size % 1024 === 0 ? 'no' : 'unknown';
+const romHeader = size => size % 1024 === HEADER_SIZE ? 'yes' : size % 1024 === 0 ? 'no' : 'unknown';
 
 function showRom(file) {
   for (const url of romUrls.values())
@@ -322,7 +322,7 @@ function showRom(file) {
   card.append(element('h2', '', 'ROM: ' + file.name));
   const what = kind === 'nes'
     ? 'It is a NES ROM. ' + NES_WORDS.replace(' Use the patch as it is.', ' Use each patch as it is.')
-    : rom.header === 'yes' ? 'It has a 512-byte copier header: ' + sizeWords(rom.size - 512) + ' of game plus 512 bytes.'
+    : rom.header === 'yes' ? 'It has a 512-byte copier header: ' + sizeWords(rom.size - HEADER_SIZE) + ' of game plus 512 bytes.'
     : rom.header === 'no' ? 'It has no copier header: a whole ' + sizeWords(rom.size) + '.'
     : 'Its size is neither a whole number of KiB nor that plus 512 bytes, so it does not tell whether it has a header.';
   card.append(element('p', '', grouped(rom.size) + ' bytes. ' + what));

@@ -27,8 +27,8 @@ const said = e => e && typeof e.errno === 'number' ? 'the page\'s file system re
 
 // Both modules are made as the page opens, so that the first patch chosen
 // waits for no compiling.
-ready(createIpsHeaderCheck).catch(() => {});
-ready(createIpsHeaderless).catch(() => {});
+ready(createIpsHeaderCheck, 'ips-header-check').catch(() => {});
+ready(createIpsHeaderless, 'ips-headerless').catch(() => {});
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size } or null, convert }.
