@@ -82,6 +82,7 @@ PATCHES = {
     'straddle.ips': b'PATCH' + b''.join(plain(0x400 + 4 * i, b'ab') for i in range(1421)) +
                     plain(0x455146, b'xy') + b'EOF',
 }
+LONG = 'ロム' * 40 + '.ips'  # 244 bytes, with nowhere to break a line
 ROMS = {'Game (headered).sfc': 0x100200, 'Game.SMC': 0x100000, 'Odd.sfc': 0x100100, 'Game.nes': 0x40010}
 # What the ROM's card says of it.
 ROM_HEADERS = {'Game (headered).sfc': 'yes', 'Game.SMC': 'no', 'Odd.sfc': 'unknown', 'Game.nes': 'nes'}
@@ -143,6 +144,7 @@ class PageTest(unittest.TestCase):
         os.makedirs(cls.downloads)
         for name, data in PATCHES.items():
             write(os.path.join(cls.inputs, name), data)
+        write(os.path.join(cls.inputs, LONG), PATCHES['with.ips'])
         for name, size in ROMS.items():
             with open(os.path.join(cls.inputs, name), 'wb') as f:
                 f.write(bytes(range(256)) * (size // 256) + bytes(size % 256))
@@ -616,8 +618,11 @@ class PageTest(unittest.TestCase):
                 self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {
                     'features': [{'name': 'prefers-color-scheme', 'value': scheme}]})
                 self.open_page(self.urls()[0])
-                self.pick('Game (headered).sfc', 'sample.ips', 'without.ips', 'no-magic.ips')
-                results = self.results(3)
+                self.pick('Game (headered).sfc', 'sample.ips', 'without.ips', 'no-magic.ips', LONG)
+                results = self.results(4)
+                overflow = self.driver.execute_script(
+                    'return document.documentElement.scrollWidth - document.documentElement.clientWidth')
+                self.assertLessEqual(overflow, 0, 'the page scrolls sideways')
                 for r in results:
                     overflow = self.driver.execute_script(
                         'return arguments[0].scrollWidth - arguments[0].clientWidth', r)
