@@ -142,17 +142,17 @@ async function runMain(createModule, program, args, make) {
 }
 
 // Converts bytes, the patch called name, into the patch called outName.
-// Resolves to the exit status, the report exactly as printed (unless
-// opts.report takes its blocks as they come), the output's bytes, and the
-// time taken in milliseconds. opts.progress(done, total) hears how far the
-// program has read.
+// Resolves to the exit status, the report exactly as printed and the
+// output's bytes (unless opts.report and opts.output take their blocks as
+// they come), and the time taken in milliseconds. opts.progress(done,
+// total) hears how far the program has read.
 async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   const start = performance.now();
   const report = [], output = [];
   name = safePath(name).replace(/.*\//, '');
   const status = await runMain(createModule, 'ips-headerless', [arg(name), arg(outName)], (it, put) => {
     it.report = opts.report ?? { put: b => report.push(b) };
-    it.output = { put: b => output.push(b) };
+    it.output = opts.output ?? { put: b => output.push(b) };
     it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
     put(name, it.inputDev);
     put(outName, it.outputDev);
@@ -160,7 +160,7 @@ async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   return {
     status,
     report: opts.report ? null : new TextDecoder().decode(joined(report)),
-    output: joined(output),
+    output: opts.output ? null : joined(output),
     outName,
     ms: performance.now() - start,
   };

@@ -85,7 +85,7 @@ function hear(c, d) {
     finishJob(c);
   } else if (d.type === 'done') {
     c.done = d;
-    c.converted = d.status === 0 ? new Blob([d.output], { type: 'application/octet-stream' }) : null;
+    c.converted = d.status === 0 ? d.output : null;
     setState(c, '');
     showResult(c);
     showActions(c);

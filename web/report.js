@@ -7,9 +7,10 @@
 const REPORT_LIMIT = 1 << 20;
 const BINS = 512;
 
-// The whole report. Blobs may keep what they hold outside the worker's
-// memory: a report of hundreds of MiB goes into one every 32 MiB.
-function wholeKeeper() {
+// The whole of what the program writes: Blobs may keep what they hold
+// outside the worker's memory, and a report of hundreds of MiB goes into one
+// every 32 MiB.
+function wholeKeeper(type = 'text/plain') {
   const k = { chunks: [], size: 0, held: 0 };
   k.put = block => {
     k.chunks.push(block);
@@ -20,7 +21,7 @@ function wholeKeeper() {
       k.held = 0;
     }
   };
-  k.blob = () => new Blob(k.chunks, { type: 'text/plain' });
+  k.blob = () => new Blob(k.chunks, { type });
   return k;
 }
 

@@ -4,7 +4,7 @@
 // sends files as they are (File or Blob: the worker reads them, the page
 // never does). The worker tells the page how far each step has read, then
 // the verdict, then the conversion's result: the report as report.js keeps
-// it, and the converted patch.
+// it, and the converted patch, as a Blob.
 'use strict';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
@@ -52,11 +52,10 @@ onmessage = async ({ data: { id, patch, release, rom, convert } }) => {
     }
     postMessage({ id, type: 'progress', step: 'convert', done: 0, total: bytes.length });
     const name = patch.path.replace(/.*[/\\]/, '');
-    const sink = reportSink();
+    const sink = reportSink(), output = wholeKeeper('application/octet-stream');
     const r = await convertPatch(createIpsHeaderless, name, bytes, outputName(name),
-                                 { report: sink, progress: teller(id, 'convert') });
-    postMessage({ id, type: 'done', status: r.status, outName: r.outName, output: r.output, ...sink.result() },
-                [r.output.buffer]);
+                                 { report: sink, output, progress: teller(id, 'convert') });
+    postMessage({ id, type: 'done', status: r.status, outName: r.outName, output: output.blob(), ...sink.result() });
   } catch (e) {
     postMessage({ id, type: 'error', message: said(e) });
   }
