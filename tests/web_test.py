@@ -568,6 +568,24 @@ class PageTest(unittest.TestCase):
                         [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
                 self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
 
+    def test_readmes_beside_patches_are_theirs(self):
+        if not RELEASE_EVIDENCE:
+            self.skipTest('this ips-header-check takes no --release')
+        readmes = {'readme.txt': b'Apply this patch to an unheadered ROM.\n',
+                   'info.nfo': b'Header: None\n'}
+        for name, data in readmes.items():
+            write(os.path.join(self.inputs, name), data)
+        self.open_page(self.urls()[0])
+        self.pick('sample.ips', 'readme.txt', 'info.nfo')
+        result = self.results(1)[0]
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, 'section.result')), 1,
+                         'a readme gets no card of its own')
+        status, lines = native_check('sample.ips', SAMPLE, release=list(readmes.items()))
+        shown = [result.find_element(By.CSS_SELECTOR, '.said code').text] + \
+                [li.text for li in result.find_elements(By.CSS_SELECTOR, '.evidence li')]
+        self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
+        self.assertEqual(result.get_attribute('data-verdict'), ['with', 'without', 'unknown'][status])
+
     def test_accessibility_light_and_dark(self):
         axe = self.axe_source()
         for scheme in ['light', 'dark']:

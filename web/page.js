@@ -193,14 +193,15 @@ function downloads(c) {
   return downloadsFor(WAYS[c.check.status], header, nesCard(c), !!c.converted);
 }
 
+// The advice for the ROM the patch was checked with, and the downloads.
 function showActions(c) {
-  const rom_ = c.checkedRom === rom ? rom : null;
-  const header = rom_ && rom_.kind === 'snes' ? rom_.header : null;
+  const checkedWith = c.checkedRom === rom ? rom : null;
+  const header = checkedWith && checkedWith.kind === 'snes' ? checkedWith.header : null;
   const cutLink = header === 'yes' && c.check.status === 1 && !nesCard(c)
     ? link({ urls: romUrls }, 'cut', rom.file.slice(HEADER_SIZE), downloadName(rom.name, '-headerless'),
            'Download ' + downloadName(rom.name, '-headerless') + ': your ROM without its first 512 bytes', 'secondary cut-rom')
     : null;
-  const advice = advicePart(c.check, rom_ || (rom && rom.kind === 'nes' ? rom : null), nesCard(c), cutLink);
+  const advice = advicePart(c.check, checkedWith, nesCard(c), cutLink);
   c.adviceBox.replaceChildren(...(advice ? [advice] : []));
   const items = downloads(c).sort((a, b) => b.main - a.main);
   c.actionsBox.replaceChildren();
