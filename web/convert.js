@@ -1,9 +1,9 @@
 // Runs the programs' own mains, each in one instance of its WebAssembly
 // module, made at its first call. Each run has a folder of its own, made
-// with the run's files and removed after it. The patch goes in through a
-// device of this script's own, which tells how far the program has read;
-// the report and the converted patch come out of two more, in the large
-// blocks the program writes.
+// with the run's files and removed after it. The patch is a regular file
+// there (the checker compares it with its twins as files), whose reads tell
+// how far the program has read; the report and the converted patch come out
+// of devices of this script's own, in the large blocks the program writes.
 'use strict';
 
 function joined(chunks) {
@@ -30,38 +30,19 @@ function writable(FS, minor, sink) {
   return dev;
 }
 
-// A device that reads from source.bytes, telling source.read(done) how far.
-function readable(FS, minor, source) {
-  const dev = FS.makedev(64, minor);
-  FS.registerDevice(dev, {
-    open: stream => { stream.at = 0; },
-    close: () => {},
-    read: (stream, buffer, offset, length) => {
-      const n = Math.min(length, source.bytes.length - stream.at);
-      buffer.set(source.bytes.subarray(stream.at, stream.at + n), offset);
-      stream.at += n;
-      source.read(stream.at);
-      return n;
-    },
-  });
-  return dev;
-}
-
 const instances = new Map();
 
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
 // again.
 async function instance(createModule, program) {
-  const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} },
-               input: { bytes: new Uint8Array(0), read: () => {} } };
+  const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} } };
   it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program });
   const FS = it.FS = it.m.FS;
   FS.mkdir('/work');
   const sink = which => ({ put: b => it[which].put(b) });
   it.reportDev = writable(FS, 0, sink('report'));
   it.outputDev = writable(FS, 1, sink('output'));
-  it.inputDev = readable(FS, 2, { get bytes() { return it.input.bytes; }, read: n => it.input.read(n) });
   FS.mkdev('/dev/report', it.reportDev);
   FS.close(FS.getStream(1));
   if (FS.open('/dev/report', 'w').fd !== 1)
@@ -87,8 +68,10 @@ function safePath(path) {
 }
 
 // Makes path in the run's folder as what says: a device's number, the
-// bytes of a file, or { size } for a file whose size alone is wanted (its
-// bytes are never read: the checker only asks a ROM's size).
+// bytes of a file, { bytes, read } for a file whose reads call read(done)
+// with how far they have come, or { size } for a file whose size alone is
+// wanted (its bytes are never read: the checker only asks a ROM's size).
+// The folder's files hold the bytes given, never a copy.
 function put(FS, path, what) {
   const at = path.lastIndexOf('/');
   if (at > 0)
@@ -96,7 +79,17 @@ function put(FS, path, what) {
   if (typeof what === 'number') {
     FS.mkdev(path, what);
   } else if (what instanceof Uint8Array) {
-    FS.writeFile(path, what);
+    FS.writeFile(path, what, { canOwn: true });
+  } else if (what.bytes) {
+    FS.writeFile(path, what.bytes, { canOwn: true });
+    const node = FS.lookupPath(path).node, ops = node.stream_ops;
+    node.stream_ops = Object.assign({}, ops, {
+      read: (stream, buffer, offset, length, position) => {
+        const n = ops.read(stream, buffer, offset, length, position);
+        what.read(position + n);
+        return n;
+      },
+    });
   } else {
     FS.writeFile(path, new Uint8Array(0));
     FS.lookupPath(path).node.usedBytes = what.size;
@@ -153,8 +146,7 @@ async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   const status = await runMain(createModule, 'ips-headerless', [arg(name), arg(outName)], (it, put) => {
     it.report = opts.report ?? { put: b => report.push(b) };
     it.output = opts.output ?? { put: b => output.push(b) };
-    it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
-    put(name, it.inputDev);
+    put(name, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
     put(outName, it.outputDev);
   });
   return {
@@ -189,10 +181,9 @@ async function checkPatch(createCheck, path, bytes, opts = {}) {
   }
   const status = await runMain(createCheck, 'ips-header-check', args, (it, put) => {
     it.report = { put: b => said.push(b) };
-    it.input = { bytes, read: done => opts.progress && opts.progress(done, bytes.length) };
     for (const f of release)
       put(f.path, f.bytes);
-    put(path, it.inputDev);
+    put(path, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
     if (rom)
       put(rom, { size: opts.rom.size });
   });
