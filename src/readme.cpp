@@ -1659,8 +1659,10 @@ void read_sentence(string_view s, reading &r)
 	string key = string(1, char('0' + st.way)) + (size ? "s" : "w");
 	for (size_t i : st.tied)
 		key += "," + std::to_string(i);
+	if (r.out.size() >= statements_kept)
+		return;
 	int &seen = r.seen[key];
-	if (seen >= repeats_kept || r.out.size() >= statements_kept)
+	if (seen >= repeats_kept)
 		return;
 	seen++;
 	r.out.push_back(std::move(st));

@@ -310,11 +310,12 @@ TEST(readme, shift_jis_statement)
 // Any bytes: text or not, and statements of bounded number and length.
 TEST(readme, any_bytes)
 {
+	const std::string alphabet = "headr (0123456789.,:;?!\"' \n\xE3\x81\x82\xFF";
 	std::string s;
 	uint32_t x = 1;
 	for (int i = 0; i < 200000; i++) {
 		x = x * 1103515245 + 12345;
-		s += "headr (0123456789.,:;?!\"' \n\xE3\x81\x82"[x >> 16 & 31];
+		s += alphabet[(x >> 16) % alphabet.size()];
 	}
 	std::string utf8;
 	readme_text(reinterpret_cast<const unsigned char *>(s.data()), s.size(), utf8);
