@@ -42,6 +42,8 @@ void put_char(string &s, uint32_t c)
 		s += ' ';
 	else if (c == 0xFEFF)
 		return;
+	else if (c >= 0xD800 && c <= 0xDFFF)
+		put(s, 0xFFFD); // half of a pair, alone: not a character
 	else
 		put(s, c);
 }
@@ -1183,8 +1185,9 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 			         at(f, p, "いた"))
 				way = points_without, verb = true;
 		}
+		size_t after = x.token_at(p);
 		if (way != points_neither)
-			cues.push_back({way, false, first, std::max(first, x.token_at(p) - 1), verb});
+			cues.push_back({way, false, first, after > first ? after - 1 : first, verb});
 	}
 }
 
@@ -1230,18 +1233,19 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 			k += 4;
 			digits += 3;
 		}
-		size_t u = k;
-		while (u < n && f[u] == ' ' && u - k < 2)
-			u++;
-		bool kb = false, unit = false;
-		size_t e = u;
+		size_t e = k;
+		while (e < n && f[e] == ' ' && e - k < 2)
+			e++;
+		bool kb = false;
 		if (take(f, e, "bytes") || take(f, e, "byte") || take(f, e, "octets") || take(f, e, "バイト") ||
-		    (at(f, u, "b") && (u + 1 >= n || !alnum(f[u + 1])) && (e = u + 1)))
-			unit = true;
+		    take(f, e, "b"))
+			kb = false;
 		else if (take(f, e, "kilobytes") || take(f, e, "kbytes") || take(f, e, "kbyte") || take(f, e, "kib") ||
-		         take(f, e, "kb") || (at(f, u, "k") && (u + 1 >= n || !alnum(f[u + 1])) && (e = u + 1)))
-			unit = kb = true;
-		if (!unit || (e < n && alnum(f[e])))
+		         take(f, e, "kb") || take(f, e, "k"))
+			kb = true;
+		else
+			continue;
+		if (e < n && alnum(f[e]))
 			continue;
 		// The space a file takes on disk, or what of a ROM is used or free,
 		// is not the ROM's size.
