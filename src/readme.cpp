@@ -811,7 +811,7 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 		size_t len;
 	} binaries[] = {{"%PDF", 4},         {"\x89PNG", 4},      {"GIF8", 4},     {"\xFF\xD8\xFF", 3},
 	                {"PK\x03\x04", 4},   {"\x7F" "ELF", 4},   {"Rar!", 4},     {"7z\xBC\xAF", 4},
-	                {"\xD6\xC3\xC4", 3}, {"BPS1", 4},         {"UPS1", 4},     {"MZ", 2}};
+	                {"\xD6\xC3\xC4", 3}, {"BPS1", 4},         {"UPS1", 4}};
 	for (const auto &b : binaries)
 		if (starts_with(p, n, b.magic, b.len))
 			return false;
