@@ -255,6 +255,8 @@ const text_case texts[] = {
 	{"Shift-JIS half-width kana", "\x83\x77\xb6\xc5", true, "ヘｶﾅ"},
 	{"EUC-JP", "\xa5\xd8\xa5\xc3\xa5\xc0\xc9\xd5\xa4\xad", true, "ヘッダ付き"},
 	{"CP1252", "caf\xe9 \x93quoted\x94", true, "café “quoted”"},
+	{"CP1252 whose accent pairs up as Shift-JIS would", "Pok\xe9mon needs a headered ROM.", true,
+	 "Pokémon needs a headered ROM."},
 	{"RTF", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}\\f0 Make sure it has a \\b header\\b0 "
 	        ".\\par Caf\\'e9}",
 	 true, "Make sure it has a header.\n\nCafé"},
@@ -297,6 +299,18 @@ TEST(readme, text)
 			EXPECT_NE(utf8.find(row.has), std::string::npos) << utf8;
 		}
 	}
+}
+
+// Only the first readme_max bytes are read: what comes after is not there.
+TEST(readme, reads_up_to_its_limit)
+{
+	std::string s(readme_max - 4, ' ');
+	s += "unheadered";
+	std::string utf8;
+	ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(s.data()), s.size(), utf8));
+	EXPECT_EQ(utf8.size(), readme_max);
+	EXPECT_EQ(utf8.find("unheadered"), std::string::npos);
+	EXPECT_EQ(utf8.compare(utf8.size() - 4, 4, "unhe"), 0);
 }
 
 // The text of a Shift-JIS readme read to its statement, as a release has it.
