@@ -2,13 +2,13 @@
 
 #include "detop.h"
 #include "ips_record.h"
+#include "message.h"
 #include "platform.h"
 #include "report.h"
 #include "stream.h"
 
 #include <cerrno>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -18,46 +18,6 @@
 // would cost more than the row.
 static unsigned char ibuf[buffer_size];
 static char obuf[buffer_size], rbuf[1 << 16];
-
-const char *shown(const char *name, char *buf, size_t cap)
-{
-	size_t n = 0;
-	for (const unsigned char *p = (const unsigned char *)name; *p && n + 5 < cap; p++) {
-		unsigned char c = *p;
-		if (c >= 0x20 && c != 0x7F)
-			buf[n++] = char(c);
-		else if (c == '\n' || c == '\t' || c == '\r')
-			n += size_t(snprintf(buf + n, cap - n, "\\%c", c == '\n' ? 'n' : c == '\t' ? 't' : 'r'));
-		else
-			n += size_t(snprintf(buf + n, cap - n, "\\x%02x", c));
-	}
-	buf[n] = 0;
-	return buf;
-}
-
-// A failure is one line on standard output, after the report; status 1.
-static int say(writer &rep, const char *fmt, ...)
-{
-	static char line[1 << 15];
-	va_list ap;
-	va_start(ap, fmt);
-	int n = vsnprintf(line, sizeof line - 1, fmt, ap);
-	va_end(ap);
-	size_t len = n < 0 ? 0 : size_t(n) < sizeof line - 1 ? size_t(n) : sizeof line - 2;
-	line[len++] = '\n';
-	give(rep, line, len);
-	return exit_fail;
-}
-
-// ": reason", where the failure came with one.
-static const char *reason(int err)
-{
-	static char s[256];
-	s[0] = 0;
-	if (err)
-		snprintf(s, sizeof s, ": %s", strerror(err));
-	return s;
-}
 
 // Takes back what was written to the output, through the descriptor that
 // is open: a cut patch would read as a valid shorter one, and a record at
@@ -119,20 +79,11 @@ static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &c
 	}
 }
 
-// The conversion proper, from the magic to the end marker.
-static int run(int ifd, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap)
+// The conversion proper, from the heading to the end marker; src has given
+// its magic.
+static int run(reader &src, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap)
 {
-	reader src = make_reader(ifd, ibuf, cap);
 	writer dst = make_writer(ofd, obuf, cap);
-
-	int magic = ips_read_magic(src);
-	if (src.failed)
-		return say(rep, "cannot read input %s%s", in_name, reason(src.err));
-	if (!magic) {
-		give(rep, "invalid input file.\n\n", 21);
-		return exit_fail;
-	}
-
 	report_heading(rep);
 	bool magic_last = kind_of(ofd) == kind_regular;
 	if (magic_last)
@@ -151,50 +102,106 @@ static int run(int ifd, const char *in_name, int ofd, const char *out_name, writ
 	switch (how) {
 	case ended:
 		if (trailer)
-			give(rep, "truncate ignored", 16);
+			give_literal(rep, "truncate ignored");
 		return exit_ok;
 	case cut:
-		return say(rep, "input ends inside chunk %" PRIu64, chunkno);
+		return say(rep, exit_fail, "input ends inside chunk %" PRIu64, chunkno);
 	case cut_offset:
-		return say(rep, "input ends inside the offset of chunk %" PRIu64, chunkno);
+		return say(rep, exit_fail, "input ends inside the offset of chunk %" PRIu64, chunkno);
 	case clash:
-		return say(rep, "chunk %" PRIu64 " cannot be moved to %06x: its offset would read as the end marker%s",
-		           chunkno, ips_eof_offset, undone);
+		return say(rep, exit_fail,
+		           "chunk %" PRIu64 " cannot be moved to %06x: its offset would read as the end marker%s", chunkno,
+		           ips_eof_offset, undone);
 	case read_failed:
-		return say(rep, "cannot read input %s%s%s", in_name, reason(src.err), undone);
+		return say(rep, exit_fail, "cannot read input %s%s%s", in_name, reason(src.err), undone);
 	case write_failed:
-		return say(rep, "cannot write output %s%s%s", out_name, reason(dst.err), undone);
+		return say(rep, exit_fail, "cannot write output %s%s%s", out_name, reason(dst.err), undone);
 	}
 	return exit_fail;
 }
 
+// Whether the output open as ofd, an existing regular file, may be
+// replaced: it is empty, a patch, or what a run cut short left. Anything
+// else, such as the ROM named where the patch should be, is kept. -1 and
+// errno where it cannot be read to tell.
+static int replaceable(const char *oname, int ofd)
+{
+	uint64_t size = 0;
+	if (size_of(ofd, size) && size == 0)
+		return 1;
+	// The output is open for writing only; the name is opened once more,
+	// and the file it now names must be the one open.
+	int fd = open_for_size(oname);
+	if (fd < 0)
+		return -1;
+	unsigned char head[ips_magic_size] = {0}, buf[ips_magic_size];
+	reader r = make_reader(fd, buf, sizeof buf);
+	int ok = same_file(fd, ofd) && take(r, head, sizeof head) == sizeof head && ips_starts_patch(head);
+	int err = r.err;
+	close_file(fd);
+	if (r.failed) {
+		errno = err;
+		return -1;
+	}
+	return ok;
+}
+
 // Opens the output without emptying it, so that nothing is lost before it
-// is known not to be the input or standard output, then runs.
-static int to_output(int ifd, const char *in_name, const char *oname, const char *out_name, writer &rep,
+// is known to be a file that may be replaced, then runs.
+static int to_output(reader &src, const char *in_name, const char *oname, const char *out_name, writer &rep,
                      size_t cap)
 {
 	int ofd = open_output(oname);
 	if (ofd < 0)
-		return say(rep, "cannot create output %s: %s", out_name, strerror(errno));
-	int status;
-	if (same_file(ifd, ofd))
+		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
+	file_kind kind = kind_of(ofd);
+	int status, may;
+	if (same_file(src.fd, ofd))
 		// Were the output the input, the patch would be gone before it is read.
-		status = say(rep, "input and output are the same file: %s", out_name);
+		status = say(rep, exit_fail, "input and output are the same file: %s", out_name);
 	else if (same_file(1, ofd))
 		// The report and the patch would overwrite each other.
-		status = say(rep, "output and standard output are the same file: %s", out_name);
-	else if (kind_of(ofd) == kind_regular && !empty_file(ofd))
-		status = say(rep, "cannot create output %s: %s", out_name, strerror(errno));
+		status = say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
+	else if (kind == kind_regular && (may = replaceable(oname, ofd)) != 1)
+		status = may < 0 ? say(rep, exit_fail, "cannot read output %s: %s", out_name, strerror(errno))
+		                 : say(rep, exit_fail, "output exists and is not an IPS patch: %s", out_name);
+	else if (kind == kind_regular && !empty_file(ofd))
+		status = say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	else
-		status = run(ifd, in_name, ofd, out_name, rep, cap);
-	if (close_file(ofd) != 0 && status == exit_ok)
-		status = say(rep, "cannot write output %s: %s", out_name, strerror(errno));
+		status = run(src, in_name, ofd, out_name, rep, cap);
+
+	// Some file systems say only when the file is closed that a write
+	// failed. The copy keeps the file at hand, to empty it then.
+	int spare = status == exit_ok && kind == kind_regular ? duplicate(ofd) : -1;
+	if (close_file(ofd) != 0 && status == exit_ok) {
+		int err = errno;
+		status = say(rep, exit_fail, "cannot write output %s: %s%s", out_name, strerror(err),
+		             take_back(spare, out_name));
+	}
+	if (spare >= 0)
+		close_file(spare);
 	return status;
+}
+
+// Reads and checks the input's magic before the output is opened: a
+// mistaken input leaves the output as it was.
+static int from_input(int ifd, const char *in_name, const char *oname, const char *out_name, writer &rep,
+                      size_t cap)
+{
+	reader src = make_reader(ifd, ibuf, cap);
+	int magic = ips_read_magic(src);
+	if (src.failed)
+		return say(rep, exit_fail, "cannot read input %s%s", in_name, reason(src.err));
+	if (!magic) {
+		give_literal(rep, "invalid input file.\n\n");
+		return exit_fail;
+	}
+	return to_output(src, in_name, oname, out_name, rep, cap);
 }
 
 int convert(const char *iname, const char *oname, size_t cap)
 {
-	static char in_name[1 << 13], out_name[1 << 13];
+	static char in_name[shown_max], out_name[shown_max];
 	shown(iname, in_name, sizeof in_name);
 	shown(oname, out_name, sizeof out_name);
 	cap = cap < 1 ? 1 : cap > buffer_size ? buffer_size : cap;
@@ -203,18 +210,20 @@ int convert(const char *iname, const char *oname, size_t cap)
 	int status = exit_fail;
 	int ifd = open_input(iname);
 	if (ifd < 0) {
-		say(rep, "cannot open input %s: %s", in_name, strerror(errno));
+		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(errno));
 	} else if (kind_of(ifd) == kind_dir) {
-		say(rep, "cannot open input %s: %s", in_name, strerror(EISDIR));
+		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(EISDIR));
 	} else if (same_file(ifd, 1)) {
 		// The report would be written into the patch while it is read. The
-		// line goes to standard error, as on standard output it would be.
+		// line goes to standard error, as on standard output it would be;
+		// where that is the input too, nothing can be said.
 		static char ebuf[sizeof in_name + 64];
 		writer err = make_writer(2, ebuf, sizeof ebuf);
-		say(err, "input and standard output are the same file: %s", in_name);
+		if (!same_file(ifd, 2))
+			say(err, exit_fail, "input and standard output are the same file: %s", in_name);
 		flush(err);
 	} else {
-		status = to_output(ifd, in_name, oname, out_name, rep, cap);
+		status = from_input(ifd, in_name, oname, out_name, rep, cap);
 	}
 	if (ifd >= 0)
 		close_file(ifd);

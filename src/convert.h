@@ -2,6 +2,8 @@
 #ifndef CONVERT_H
 #define CONVERT_H
 
+#include "message.h" // shown(), which names in messages go through
+
 #include <cstddef>
 
 enum { exit_ok = 0, exit_fail = 1 };
@@ -12,13 +14,12 @@ const size_t buffer_size = 1 << 18;
 
 // Converts the patch iname into oname, prints the report and every failure
 // on standard output, and returns the exit status. Whatever it opens, it
-// closes. The output is either a complete patch or, where the input or a
-// write failed, or a record would read as the end marker, empty; a pipe
-// cannot be emptied, and the failure's line then says so.
+// closes. The output is left as it was where the input cannot be used (it
+// cannot be opened or read, or lacks the magic) or where the output must
+// not be replaced (it is the input or standard output, or an existing file
+// that is not a patch). Otherwise it is either a complete patch or, where
+// the input or a write failed, or a record would read as the end marker,
+// empty; a pipe cannot be emptied, and the failure's line then says so.
 int convert(const char *iname, const char *oname, size_t cap = buffer_size);
-
-// A name as a message shows it, in buf: a control character, such as a line
-// feed, would break the message's one line, and is written as an escape.
-const char *shown(const char *name, char *buf, size_t cap);
 
 #endif

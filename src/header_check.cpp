@@ -2,6 +2,7 @@
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
 #include "convert.h"
+#include "message.h"
 #include "platform.h"
 #include "release.h"
 #include "verdict.h"
@@ -90,10 +91,8 @@ static int rom_size(const char *name, const char *shown_name, uint64_t &size)
 	close_file(rfd);
 	if (!sized)
 		return trouble("cannot tell the size of ROM %s: not a regular file", shown_name);
-	if (printed_into) {
-		fprintf(stderr, "ROM and standard output are the same file: %s\n", shown_name);
-		return exit_trouble;
-	}
+	if (printed_into)
+		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
 	return 0;
 }
 
@@ -110,7 +109,7 @@ static int check(int argc, char **argv)
 		else if (options && strcmp(a, "--help") == 0)
 			return usage(me, 0);
 		else if (options && strcmp(a, "--version") == 0)
-			return printf("ips-header-check %s\n", IPS_VERSION), 0;
+			return puts("ips-header-check " IPS_VERSION), 0;
 		else if (options && strcmp(a, "--release") == 0 && i + 1 < argc)
 			release.push_back(argv[++i]);
 		else if (options && strncmp(a, "--release=", 10) == 0)
@@ -136,8 +135,7 @@ static int check(int argc, char **argv)
 		// The verdict would be written into the patch. The line goes to
 		// standard error, as on standard output it would be.
 		close_file(fd);
-		fprintf(stderr, "patch and standard output are the same file: %s\n", patch_name);
-		return exit_trouble;
+		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
 	}
 	evidence e;
 	int got = gather_patch(fd, e);
@@ -160,12 +158,10 @@ static int check(int argc, char **argv)
 		bool printed_into = rfd >= 0 && same_file(rfd, 1);
 		if (rfd >= 0)
 			close_file(rfd);
-		if (printed_into) {
-			static char release_name[1 << 13];
-			fprintf(stderr, "release file and standard output are the same file: %s\n",
-			        shown(f.c_str(), release_name, sizeof release_name));
-			return exit_trouble;
-		}
+		static char release_name[shown_max];
+		if (printed_into)
+			return say(stderr, exit_trouble, "release file and standard output are the same file: %s",
+			           shown(f.c_str(), release_name, sizeof release_name));
 	}
 
 	judgement j = judge(e);
@@ -173,7 +169,7 @@ static int check(int argc, char **argv)
 		j = combine(j, read_release(names[0], release));
 	puts(first_line[j.v]);
 	for (const clue &c : j.clues) {
-		static char text[1 << 13];
+		static char text[shown_max];
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 	}
 	if (names.size() == 2) {
@@ -208,9 +204,7 @@ int main(int argc, char **argv)
 	// status say it was not.
 	errno = 0;
 	if (fflush(stdout) != 0 || ferror(stdout)) {
-		fprintf(stderr, "cannot write the verdict to standard output%s%s\n", errno ? ": " : "",
-		        errno ? strerror(errno) : "");
-		return exit_trouble;
+		return say(stderr, exit_trouble, "cannot write the verdict to standard output%s", reason(errno));
 	}
 	return status;
 }

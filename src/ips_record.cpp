@@ -73,7 +73,13 @@ void write_record(writer &fp, const ips_record &rec)
 	}
 }
 
-static const char ips_magic[5] = {'P', 'A', 'T', 'C', 'H'};
+static const char ips_magic[ips_magic_size] = {'P', 'A', 'T', 'C', 'H'};
+static const char held[ips_magic_size] = {0};
+
+bool ips_starts_patch(const unsigned char *head)
+{
+	return memcmp(head, ips_magic, ips_magic_size) == 0 || memcmp(head, held, ips_magic_size) == 0;
+}
 
 int ips_read_magic(reader &fp)
 {
@@ -83,14 +89,13 @@ int ips_read_magic(reader &fp)
 
 void ips_start(writer &fp, bool magic_last)
 {
-	static const char held[sizeof ips_magic] = {0};
 	give(fp, magic_last ? held : ips_magic, sizeof ips_magic);
 }
 
 bool ips_finish(writer &fp, bool magic_last)
 {
-	give(fp, "EOF", 3);
+	give_literal(fp, "EOF");
 	if (!magic_last)
 		return flush(fp);
-	return give_at(fp, 0, ips_magic, sizeof ips_magic);
+	return sync(fp) && give_at(fp, 0, ips_magic, sizeof ips_magic);
 }

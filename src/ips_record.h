@@ -49,6 +49,14 @@ void ips_write_u16(writer &fp, uint16_t i);
 int read_record(reader &fp, ips_record &rec);
 void write_record(writer &fp, const ips_record &rec);
 
+// The magic's size; the first bytes of a file that tell whether it is a patch.
+const size_t ips_magic_size = 5;
+
+// Whether head, the first ips_magic_size bytes of a file, are a patch's
+// magic, or the zeros that ips_start puts in its place and that a run cut
+// short leaves there.
+bool ips_starts_patch(const unsigned char *head);
+
 // Takes the first five bytes of fp: 1 when they are the magic, 0 when they
 // are not (or the input is shorter); where the read fails, fp says so.
 int ips_read_magic(reader &fp);
@@ -59,7 +67,8 @@ int ips_read_magic(reader &fp);
 // program, never reads as a patch.
 void ips_start(writer &fp, bool magic_last);
 // Ends the patch with the end marker, and then, with magic_last, writes its
-// magic; false once a write has failed.
+// magic once all the rest is on the disk: a crash before that leaves no
+// file that reads as a patch. False once a write has failed.
 bool ips_finish(writer &fp, bool magic_last);
 
 #endif

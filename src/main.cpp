@@ -4,15 +4,30 @@
 #include "platform.h"
 
 #include <cstdio>
+#include <cstring>
+
+static int usage(const char *prog)
+{
+	printf("usage: %s <input.ips> <output.ips>\n", prog);
+	return exit_ok;
+}
 
 int main(int argc, char **argv)
 {
 	if (!ready_standard_streams())
 		return exit_fail;
 	argv = utf8_args(argc, argv);
-	if (argc < 3) {
-		printf("usage: %s <input.ips> <output.ips>\n", argc > 0 ? argv[0] : "ips-headerless");
-		return exit_ok;
+	const char *prog = argc > 0 ? argv[0] : "ips-headerless";
+	// An option in either place is one, never the name of a file to write.
+	for (int i = 1; i < argc && i < 3; i++) {
+		if (strcmp(argv[i], "--help") == 0)
+			return usage(prog);
+		if (strcmp(argv[i], "--version") == 0) {
+			puts("ips-headerless " IPS_VERSION);
+			return exit_ok;
+		}
 	}
+	if (argc < 3)
+		return usage(prog);
 	return convert(argv[1], argv[2]);
 }

@@ -1,5 +1,7 @@
-// What differs between the systems the program runs on: one function a need.
-// Files are used through their descriptors, the same on every system.
+// What differs between the systems the program runs on: one function a need,
+// kept by platform_posix.cpp or platform_windows.cpp, whichever the build
+// chooses. Files are used through their descriptors, the same on every
+// system. Each promise here holds on both, or says where it does not.
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
@@ -19,9 +21,11 @@
 // and on Windows too every line ends in LF alone, byte for byte as elsewhere.
 bool ready_standard_streams();
 
-// The program's arguments, as UTF-8. On Windows they are taken from the
-// wide command line, so that any name the system allows comes through, and
-// wildcards are expanded there as a Unix shell would.
+// The program's arguments, as UTF-8, each as the shell passed it: no
+// pattern such as *.ips is expanded here, so that a pattern the shell left
+// alone is a name that cannot be opened, never a list of files of which the
+// second would be overwritten. On Windows they are taken from the wide
+// command line, so that any name the system allows comes through.
 char **utf8_args(int &argc, char **argv);
 
 // Opens a name in UTF-8 for reading, or for writing without emptying it
@@ -32,6 +36,9 @@ int open_output(const char *name);
 // as opening a FIFO that has no writer would.
 int open_for_size(const char *name);
 int close_file(int fd);
+// A second descriptor on the file open as fd; -1 and errno when there is
+// none.
+int duplicate(int fd);
 
 // Reads up to n bytes: 0 only at the end of the file, -1 and errno on a
 // failure. Interrupted reads are retried.
@@ -40,6 +47,9 @@ long read_file(int fd, void *p, size_t n);
 bool write_file(int fd, const void *p, size_t n);
 // Writes n bytes at offset off, leaving the file's position where it was.
 bool write_at(int fd, uint64_t off, const void *p, size_t n);
+// Returns once what was written to fd is on the disk; false and errno when
+// it cannot be put there.
+bool sync_file(int fd);
 
 // What a descriptor is open on.
 enum file_kind {
@@ -55,11 +65,14 @@ bool size_of(int fd, uint64_t &size);
 
 // Whether two descriptors are open on the same file, under whatever path or
 // link. A character device stores nothing, so two uses of it never
-// overwrite each other: it is never the same file. Where the system cannot
-// tell, they are taken to be the same, as a wrong "no" could lose a file.
+// overwrite each other: it is never the same file; nor are two files of
+// different kinds. Where the system cannot tell, they are taken to be the
+// same, as a wrong "no" could lose a file; Windows tells no identity for
+// some kinds of file, such as pipes.
 bool same_file(int a, int b);
 
 // Empties a regular file open as fd; false and errno when it cannot.
+// Interrupted calls are retried.
 bool empty_file(int fd);
 
 // While fd is the output, being ended by an interrupt, a hang-up or a

@@ -89,6 +89,15 @@ bool give_at(writer &w, unsigned long long off, const void *p, size_t n)
 	return !w.failed;
 }
 
+bool sync(writer &w)
+{
+	if (flush(w) && !sync_file(w.fd)) {
+		w.failed = true;
+		w.err = errno;
+	}
+	return !w.failed;
+}
+
 // The buffer is filled to its end before it is written: file systems take
 // whole pages best.
 void give_slow(writer &w, const void *p, size_t n)

@@ -42,6 +42,9 @@ void give_slow(writer &w, const void *p, size_t n);
 bool flush(writer &w);
 // Writes n bytes at offset off of the file, after what the buffer holds.
 bool give_at(writer &w, unsigned long long off, const void *p, size_t n);
+// Writes what the buffer holds and returns once all of it is on the disk;
+// false once a write has failed.
+bool sync(writer &w);
 
 // Copies up to n bytes to p; fewer only where the input ends or fails.
 inline size_t take(reader &r, void *p, size_t n)
@@ -86,6 +89,12 @@ inline void give(writer &w, const void *p, size_t n)
 	}
 	memcpy(w.buf + w.n, p, n);
 	w.n += n;
+}
+
+// A string literal, without its terminating zero: give_literal(w, "EOF").
+template <size_t n> inline void give_literal(writer &w, const char (&s)[n])
+{
+	give(w, s, n - 1);
 }
 
 #endif

@@ -47,6 +47,8 @@ const std::string two_rows = heading + "    0 | 000210 - 000213 | 000010 - 00001
 const std::string two_moved =
 	hex("50 41 54 43 48  00 00 10 00 04 01 02 03 04  00 01 00 00 00 01 00 AB  45 4F 46");
 const std::string empty_patch = magic + marker;
+// A ROM: neither the magic nor the zeros that hold its place in a cut output.
+const std::string rom = hex("78 18 FB 5C 00 80 C0") + std::string(0x400, char(0xFF));
 
 // More report than a pipe holds, and its conversion.
 std::string many_records(uint32_t at, size_t n)
@@ -171,12 +173,45 @@ const cli_case cases[] = {
 	 .status = 0,
 	 .output = two_moved,
 	 .args = {"in.ips", "out.ips", "more.ips"}},
-	{.name = "an existing output is replaced",
+
+	// an existing output: only what is a patch, or can hold nothing else, is replaced
+	{.name = "an existing patch is replaced",
 	 .input = two_records + marker,
 	 .report = two_rows,
 	 .status = 0,
 	 .output = two_moved,
-	 .before = std::string(100, 'o')},
+	 .before = magic + plain(0x20, std::string(100, 'o')) + marker},
+	{.name = "an empty output is replaced",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved,
+	 .before = ""},
+	{.name = "what a cut run left, its magic still zeros, is replaced",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved,
+	 .before = std::string(5, 0) + plain(0x20, std::string(100, 'o'))},
+	{.name = "a ROM named as the output is kept",
+	 .input = two_records + marker,
+	 .report = "output exists and is not an IPS patch: out.ips\n",
+	 .status = 1,
+	 .output = rom,
+	 .before = rom},
+	{.name = "an output shorter than the magic is kept",
+	 .input = two_records + marker,
+	 .report = "output exists and is not an IPS patch: out.ips\n",
+	 .status = 1,
+	 .output = "PATC",
+	 .before = "PATC"},
+	{.name = "a device as the output takes the patch",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "/dev/null"},
+	 .unix_only = true},
 
 	// the command line and the magic
 	{.name = "no arguments",
@@ -191,9 +226,56 @@ const cli_case cases[] = {
 	 .status = 0,
 	 .output = std::nullopt,
 	 .args = {"in.ips"}},
-	{.name = "wrong magic", .input = "PATCX" + marker, .report = invalid, .status = 1, .output = ""},
-	{.name = "input of 3 bytes", .input = "PAT", .report = invalid, .status = 1, .output = ""},
-	{.name = "empty input", .input = "", .report = invalid, .status = 1, .output = ""},
+	{.name = "wrong magic", .input = "PATCX" + marker, .report = invalid, .status = 1, .output = std::nullopt},
+	{.name = "input of 3 bytes", .input = "PAT", .report = invalid, .status = 1, .output = std::nullopt},
+	{.name = "empty input", .input = "", .report = invalid, .status = 1, .output = std::nullopt},
+	{.name = "arguments swapped: the input is judged first, the patch kept",
+	 .input = rom,
+	 .report = invalid,
+	 .status = 1,
+	 .output = two_records + marker,
+	 .before = two_records + marker},
+	{.name = "--help in the first place",
+	 .input = two_records,
+	 .report = "usage: {prog} <input.ips> <output.ips>\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"--help", "out.ips"}},
+	{.name = "--help in the second place: no file of that name",
+	 .input = two_records,
+	 .report = "usage: {prog} <input.ips> <output.ips>\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "--help"},
+	 .out_name = "--help"},
+	{.name = "--version alone",
+	 .input = two_records,
+	 .report = "ips-headerless " IPS_VERSION "\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"--version"}},
+	{.name = "--version in the second place: no file of that name",
+	 .input = two_records,
+	 .report = "ips-headerless " IPS_VERSION "\n",
+	 .status = 0,
+	 .output = std::nullopt,
+	 .args = {"in.ips", "--version"},
+	 .out_name = "--version"},
+	{.name = "a pattern is a name, never a list of files",
+	 .input = two_records + marker,
+	 .report = "usage: {prog} <input.ips> <output.ips>\n",
+	 .status = 0,
+	 .output = empty_patch,
+	 .args = {"*.ips"},
+	 .before = empty_patch},
+	{.name = "a pattern names no file",
+	 .input = two_records + marker,
+	 .report = "cannot open input *.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = empty_patch,
+	 .args = {"*.ips", "out.ips"},
+	 .before = empty_patch,
+	 .windows_report = "cannot open input *.ips: Invalid argument\n"},
 
 	// an offset that would read as the end marker
 	{.name = "record moved onto 0x454F46 is refused",
@@ -336,6 +418,21 @@ const cli_case cases[] = {
 	 .unix_only = true,
 	 .report_tail = true,
 	 .wrapper = failing("write", "out.ips", 2, "ENOSPC")},
+	{.name = "the patch cannot be put on the disk: output emptied",
+	 .input = big_patch,
+	 .report = "cannot write output out.ips: Input/output error\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .report_tail = true,
+	 .wrapper = failing("fsync", "out.ips", 1, "EIO")},
+	{.name = "closing the output fails: output emptied",
+	 .input = two_records + marker,
+	 .report = two_rows + "cannot write output out.ips: Input/output error\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .wrapper = failing("close", "out.ips", 1, "EIO")},
 
 	// runs that are cut short leave no patch that reads as whole
 	{.name = "file-size limit: a write error, output emptied",
@@ -374,6 +471,12 @@ const cli_case cases[] = {
 	 .output = std::nullopt,
 	 .to = report_to::input,
 	 .errors = "input and standard output are the same file: in.ips\n"},
+	{.name = "report and errors appended to the input: nothing said, the input untouched",
+	 .input = two_records,
+	 .report = "",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .to = report_to::input_with_errors},
 	{.name = "a line feed in a name is shown as an escape",
 	 .input = two_records,
 	 .report = "cannot create output no\\ndir/out.ips: No such file or directory\n",
@@ -381,6 +484,29 @@ const cli_case cases[] = {
 	 .output = std::nullopt,
 	 .args = {"in.ips", "no\ndir/out.ips"},
 	 .windows_report = "cannot create output no\\ndir/out.ips: Invalid argument\n"},
+	{.name = "C1 controls in a name are shown as escapes",
+	 .input = "",
+	 .report = "cannot open input a\\xc2\\x85b\\xc2\\x9b.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"a\xc2\x85" "b\xc2\x9b.ips", "out.ips"},
+	 .how = setup::no_input},
+	{.name = "line and paragraph separators in a name are shown as escapes",
+	 .input = "",
+	 .report = "cannot open input a\\xe2\\x80\\xa8" "b\\xe2\\x80\\xa9ü.ips: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"a\u2028b\u2029ü.ips", "out.ips"},
+	 .how = setup::no_input},
+	// Wine makes a name that is not UTF-8 into another before the program sees it.
+	{.name = "bytes that are not UTF-8 in a name are shown as escapes",
+	 .input = "",
+	 .report = "cannot open input \\x85\\xff\\xc0\\xaf\\xed\\xa0\\x80ü\\xe2\\x80: No such file or directory\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"\x85\xff\xc0\xaf\xed\xa0\x80ü\xe2\x80", "out.ips"},
+	 .how = setup::no_input,
+	 .unix_only = true},
 
 	// names beyond ASCII, as ROM images often have
 	{.name = "names beyond ASCII",
@@ -501,19 +627,6 @@ TEST(cli, killed_outright_leaves_no_patch)
 	std::string out = slurp(tmp.path + "/out.ips");
 	ASSERT_GT(out.size(), 5u) << "nothing was written before the end";
 	EXPECT_EQ(out.substr(0, 5), std::string(5, 0));
-}
-
-// Windows hands wildcards to the program; its runtime must expand them.
-TEST(cli, windows_expands_wildcards)
-{
-	if (!windows_program())
-		GTEST_SKIP() << "a Unix shell expands them";
-	scratch_dir tmp;
-	spit(tmp.path + "/ロム.ips", two_records + marker);
-	result r = run(tmp.path, {"ロ*.ips", "out.ips"}, report_to::pipe);
-	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.report, two_rows);
-	EXPECT_EQ(slurp(tmp.path + "/out.ips"), two_moved);
 }
 
 } // namespace

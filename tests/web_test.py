@@ -80,7 +80,9 @@ def native(name, data):
         open(os.path.join(d, name), 'wb').write(data)
         out = name[:-4] + '-headerless.ips'
         p = subprocess.run([NATIVE, name, out], cwd=d, capture_output=True)
-        return p.returncode, p.stdout.decode(), open(os.path.join(d, out), 'rb').read()
+        # An input it refuses leaves no output file.
+        out = os.path.join(d, out)
+        return p.returncode, p.stdout.decode(), open(out, 'rb').read() if os.path.exists(out) else b''
 
 
 class Server(http.server.SimpleHTTPRequestHandler):

@@ -1,0 +1,188 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool ready_standard_streams()
+{
+	// A closed descriptor is taken by /dev/null opened for reading only:
+	// the report then fails to be written, as it does on a closed one.
+	for (int fd = 0; fd < 3; fd++)
+		if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+			return false;
+	signal(SIGPIPE, SIG_IGN);
+	// Past a file-size limit a write fails with EFBIG, as on a full disk.
+	signal(SIGXFSZ, SIG_IGN);
+	return true;
+}
+
+char **utf8_args(int &, char **argv)
+{
+	return argv;
+}
+
+int open_input(const char *name)
+{
+	return open(name, O_RDONLY | O_CLOEXEC);
+}
+
+int open_for_size(const char *name)
+{
+	return open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+int open_output(const char *name)
+{
+	return open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
+
+int close_file(int fd)
+{
+	return close(fd);
+}
+
+int duplicate(int fd)
+{
+	return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// Waits until fd can be read or written: it may be non-blocking, shared
+// with a program that made it so.
+static void wait_for(int fd, short events)
+{
+	pollfd p = {fd, events, 0};
+	while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+	}
+}
+
+long read_file(int fd, void *p, size_t n)
+{
+	for (;;) {
+		ssize_t got = read(fd, p, n);
+		if (got >= 0)
+			return long(got);
+		if (errno == EAGAIN || errno == EWOULDBLOCK)
+			wait_for(fd, POLLIN);
+		else if (errno != EINTR)
+			return -1;
+	}
+}
+
+bool write_file(int fd, const void *p, size_t n)
+{
+	const char *from = (const char *)p;
+	while (n) {
+		ssize_t w = write(fd, from, n);
+		if (w > 0) {
+			from += w;
+			n -= size_t(w);
+		} else if (w == 0) {
+			errno = EIO;
+			return false;
+		} else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+			wait_for(fd, POLLOUT);
+		} else if (errno != EINTR) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool write_at(int fd, uint64_t off, const void *p, size_t n)
+{
+	const char *from = (const char *)p;
+	while (n) {
+		ssize_t w = pwrite(fd, from, n, off_t(off));
+		if (w > 0) {
+			from += w;
+			off += uint64_t(w);
+			n -= size_t(w);
+		} else if (w == 0) {
+			errno = EIO;
+			return false;
+		} else if (errno != EINTR) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool sync_file(int fd)
+{
+	while (fsync(fd) != 0)
+		if (errno != EINTR)
+			return false;
+	return true;
+}
+
+file_kind kind_of(int fd)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return kind_other;
+	if (S_ISREG(st.st_mode))
+		return kind_regular;
+	if (S_ISCHR(st.st_mode))
+		return kind_device;
+	if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+		return kind_stream;
+	return S_ISDIR(st.st_mode) ? kind_dir : kind_other;
+}
+
+bool size_of(int fd, uint64_t &size)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+		return false;
+	size = uint64_t(st.st_size);
+	return true;
+}
+
+bool same_file(int a, int b)
+{
+	struct stat sa, sb;
+	if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0)
+		return true;
+	return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+}
+
+bool empty_file(int fd)
+{
+	while (ftruncate(fd, 0) != 0)
+		if (errno != EINTR)
+			return false;
+	return true;
+}
+
+static volatile sig_atomic_t guarded = -1;
+
+// Only what is safe in a signal handler: ftruncate, signal and raise.
+static void on_signal(int sig)
+{
+	int fd = guarded;
+	if (fd >= 0)
+		empty_file(fd); // where it fails, nothing more can be done here
+	signal(sig, SIG_DFL);
+	raise(sig);
+}
+
+void guard_output(int fd)
+{
+	static bool installed;
+	if (!installed) {
+		// A signal that was ignored when the program started (nohup, a
+		// job started in the background) stays ignored.
+		static const int sigs[] = {SIGHUP, SIGINT, SIGTERM};
+		for (int sig : sigs) {
+			struct sigaction old;
+			if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+				signal(sig, on_signal);
+		}
+		installed = true;
+	}
+	guarded = fd;
+}
