@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// Named once: what each verdict exits with.
-enum { exit_with = 0, exit_without = 1, exit_unknown = 2, exit_trouble = 3 };
+// Named once: what each verdict exits with. --help and --version, asked
+// for, exit 0 too.
+enum { exit_with = 0, exit_without = 1, exit_unknown = 2, exit_trouble = 3, exit_asked = 0 };
 
 // Trouble is one line, and status 3.
 static int trouble(const char *fmt, ...)
@@ -107,9 +108,9 @@ static int check(int argc, char **argv)
 		if (options && strcmp(a, "--") == 0)
 			options = false;
 		else if (options && strcmp(a, "--help") == 0)
-			return usage(me, 0);
+			return usage(me, exit_asked);
 		else if (options && strcmp(a, "--version") == 0)
-			return puts("ips-header-check " IPS_VERSION), 0;
+			return puts("ips-header-check " IPS_VERSION), exit_asked;
 		else if (options && strcmp(a, "--release") == 0 && i + 1 < argc)
 			release.push_back(argv[++i]);
 		else if (options && strncmp(a, "--release=", 10) == 0)
@@ -121,7 +122,7 @@ static int check(int argc, char **argv)
 	}
 	if (names.empty() || names.size() > 2)
 		return usage(me, exit_trouble);
-	static char patch_name[1 << 13], rom_name[1 << 13];
+	static char patch_name[shown_max], rom_name[shown_max];
 	shown(names[0], patch_name, sizeof patch_name);
 
 	int fd = open_input(names[0]);
@@ -203,8 +204,7 @@ int main(int argc, char **argv)
 	// Everything said is delivered, or a line on standard error and the
 	// status say it was not.
 	errno = 0;
-	if (fflush(stdout) != 0 || ferror(stdout)) {
+	if (fflush(stdout) != 0 || ferror(stdout))
 		return say(stderr, exit_trouble, "cannot write the verdict to standard output%s", reason(errno));
-	}
 	return status;
 }

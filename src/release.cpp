@@ -33,10 +33,15 @@ const release_rule release_rules[] = {
 	{"name marker", 2, "the name's header marker, with no twin beside it"},
 };
 
-// Patches are read whole to be lined up; past this, they are not.
-static const size_t patch_cap = 32u << 20;
-// A readme longer than this is no readme.
-static const size_t text_cap = 4u << 20;
+// What is read of the release stays under 16 MiB whatever it holds:
+// a patch is read whole to be lined up only up to patch_cap (real ones are
+// under 1.5 MiB), and its records only up to record_cap (real ones have
+// under 16,000); one is held beside this patch's at a time; a readme is
+// read up to text_cap (real ones are under 200 KiB, and say which ROM near
+// their start).
+static const size_t patch_cap = 4u << 20;
+static const size_t record_cap = 1u << 15;
+static const size_t text_cap = 1u << 20;
 // Bytes compared for one agreement, at most: a sample spread over the
 // whole patch says as much as every byte, and bounds the time.
 static const uint64_t samples = 1 << 16;
@@ -355,6 +360,10 @@ patch_image image_of(const unsigned char *p, size_t n)
 			break; // a cut record's claimed length is no evidence
 		if (rec.len == 0)
 			continue;
+		if (all.size() == record_cap) {
+			img.too_many = true;
+			return img;
+		}
 		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
 			img.ines = true;
 		// The payload is in p: the reader's buffer is the file itself.
@@ -487,8 +496,8 @@ agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long
 			break;
 		}
 		out += len;
-		if (out > (1u << 30))
-			break;
+		if (out > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
 	}
 	return g;
 }
@@ -503,29 +512,35 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 	uint64_t v, out = 0;
 	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v))
 		return g;
-	std::vector<uint64_t> starts, ends;
-	size_t end = n - 12;
+	// The runs of changed bytes come in offset order, as do the spans'
+	// edges: one walk over both, and nothing kept.
+	const std::vector<std::pair<uint32_t, uint32_t>> &e = a.spans;
+	size_t starts = 0, ends = 0, end = n - 12;
 	while (at < end) {
 		uint64_t skip;
 		if (!varint(p, end, at, skip))
 			break;
 		out += skip;
-		uint64_t from = out;
+		long from = long(out);
 		while (at < end && p[at] != 0)
 			at++, out++;
-		if (out > from) {
-			starts.push_back(from);
-			ends.push_back(out);
-		}
+		long to = long(out);
 		at++;
 		out++;
+		if (out > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
+		if (to == from)
+			continue;
+		while (starts < e.size() && long(e[starts].first) - shift < from)
+			starts++;
+		if (starts < e.size() && long(e[starts].first) - shift == from)
+			g.equal++, starts++;
+		while (ends < e.size() && long(e[ends].second) - shift < to)
+			ends++;
+		if (ends < e.size() && long(e[ends].second) - shift == to)
+			g.equal++, ends++;
 	}
-	for (const std::pair<uint32_t, uint32_t> &s : a.spans) {
-		long from = long(s.first) - shift, to = long(s.second) - shift;
-		g.compared += 2;
-		g.equal += from >= 0 && std::binary_search(starts.begin(), starts.end(), uint64_t(from));
-		g.equal += to >= 0 && std::binary_search(ends.begin(), ends.end(), uint64_t(to));
-	}
+	g.compared = 2 * e.size();
 	return g;
 }
 
@@ -592,8 +607,10 @@ struct item {
 	release_kind kind;
 };
 
-// Reads a whole file, up to cap bytes: false with a note's reason.
-static bool load(const std::string &path, size_t cap, std::vector<unsigned char> &bytes, std::string &why)
+// Reads a file whole, or false with a note's reason; one larger than cap
+// is not read, or with only_start, read up to cap.
+static bool load(const std::string &path, size_t cap, bool only_start, std::vector<unsigned char> &bytes,
+                 std::string &why)
 {
 	int fd = open_for_size(path.c_str());
 	if (fd < 0) {
@@ -606,12 +623,12 @@ static bool load(const std::string &path, size_t cap, std::vector<unsigned char>
 		why = "not a regular file";
 		return false;
 	}
-	if (size > cap) {
+	if (size > cap && !only_start) {
 		close_file(fd);
-		why = "too large to read (" + size_words(size) + ")";
+		why = "too large to be lined up (" + size_words(size) + ")";
 		return false;
 	}
-	bytes.resize(size_t(size));
+	bytes.resize(size_t(std::min<uint64_t>(size, cap)));
 	size_t got = 0;
 	while (got < bytes.size()) {
 		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
@@ -838,48 +855,60 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 			v.votes.push_back({me.way, rule_marker, "the name's marker \"" + me.marker + "\""});
 	}
 
-	// This patch's bytes, to line the others up with.
+	// The readmes first, before this patch's bytes are held.
+	std::string why;
+	for (const item &it : items) {
+		std::vector<unsigned char> bytes;
+		std::string text;
+		if (it.kind != release_other)
+			continue;
+		if (!load(it.path, text_cap, true, bytes, why))
+			n.add(it.path, why + ": not used");
+		else if (!readme_text(bytes.data(), bytes.size(), text))
+			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
+		else if (!in_scope(patch_path, it.path, paths))
+			n.add(it.path, "in the folder of other patches: not read for this one");
+		else
+			readme(v, n, it, text, names, twin_mode);
+	}
+
+	// This patch's bytes, to line the others up with, one at a time.
 	std::vector<unsigned char> my_bytes;
 	patch_image mine;
-	std::string why;
 	bool lined = false;
-	if (load(patch_path, patch_cap, my_bytes, why)) {
+	why.clear();
+	if (load(patch_path, patch_cap, false, my_bytes, why)) {
 		mine = image_of(my_bytes.data(), my_bytes.size());
 		v.ines = mine.ines;
 		lined = !mine.blocks.empty();
+		if (mine.too_many)
+			why = "more than " + std::to_string(record_cap) + " records";
 	}
 	bool any_sibling = false;
 	for (const item &it : items)
-		any_sibling = any_sibling || (it.kind != release_other && it.kind != release_xdelta);
-	if (!lined && any_sibling)
-		n.add(patch_path, "cannot be lined up with its siblings" + (why.empty() ? std::string() : ": " + why));
+		any_sibling = any_sibling || it.kind == release_ips || it.kind == release_bps || it.kind == release_ups;
+	if (!lined && any_sibling && !why.empty())
+		n.add(patch_path, "cannot be lined up with the release's other patches: " + why);
 	std::string my_stem = folded(stem_of(names[0]));
 
 	for (const item &it : items) {
 		std::vector<unsigned char> bytes;
-		size_t cap = it.kind == release_other ? text_cap : patch_cap;
+		if (it.kind == release_other)
+			continue;
 		if (it.kind == release_xdelta) {
 			n.add(it.path, "an xdelta patch, whose header does not say the size of its source: not used");
 			continue;
 		}
-		if (!load(it.path, cap, bytes, why)) {
+		if (it.kind == release_ips && !lined)
+			continue;
+		if (!load(it.path, patch_cap, false, bytes, why)) {
 			n.add(it.path, why + ": not used");
 			continue;
 		}
-		if (it.kind == release_ips) {
-			if (lined)
-				twin(v, it, mine, image_of(bytes.data(), bytes.size()));
-		} else if (it.kind == release_bps || it.kind == release_ups) {
+		if (it.kind == release_ips)
+			twin(v, it, mine, image_of(bytes.data(), bytes.size()));
+		else
 			sibling(v, n, it, bytes, lined ? &mine : nullptr, my_stem);
-		} else {
-			std::string text;
-			if (!readme_text(bytes.data(), bytes.size(), text))
-				n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
-			else if (!in_scope(patch_path, it.path, paths))
-				n.add(it.path, "in the folder of other patches: not read for this one");
-			else
-				readme(v, n, it, text, names, twin_mode);
-		}
 	}
 	n.into(v.notes);
 	return v;

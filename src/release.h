@@ -93,6 +93,7 @@ struct patch_image {
 	std::vector<std::pair<uint32_t, uint32_t>> spans;
 	bool ines = false;          // writes "NES" 1A at 0
 	bool whole = false;         // read to its end marker
+	bool too_many = false;      // too many records to line up: nothing is held
 };
 // The image of the patch held in p (which must outlive it).
 patch_image image_of(const unsigned char *p, size_t n);
