@@ -398,10 +398,11 @@ struct release_case {
 	std::vector<release_file> files; // the patch among them
 	verdict bytes;                   // what its bytes say, as judged
 	verdict want;
-	std::string clue; // a clue's text holds this
+	const char *clue; // a clue's text holds this; "" for no clue at all
 };
 
 const std::string plain_patch = magic + plain(0x123456, "ab") + marker;
+const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 const std::string readme_without = "Apply this patch only to an unheadered ROM.\n";
 
 const release_case releases[] = {
@@ -424,10 +425,18 @@ const release_case releases[] = {
 	{"a BPS of the same name, not lined up: weak", "hack.ips",
 	 {{"hack.ips", plain_patch}, {"hack.bps", bps(0x100000, 0x100000, {{0x8000, code_a}})}}, cannot_tell,
 	 cannot_tell, "of the same name"},
-	{"a binary", "game.ips", {{"game.ips", plain_patch}, {"cover.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}},
+	{"a binary", "game.ips", {{"game.ips", plain_patch}, {"cover.png", png}},
 	 cannot_tell, cannot_tell, "cover.png: not text, nor an IPS, BPS or UPS patch: not used"},
 	{"an xdelta", "game.ips", {{"game.ips", plain_patch}, {"game.xdelta", "\xD6\xC3\xC4\x00rest"}}, cannot_tell,
 	 cannot_tell, "game.xdelta: an xdelta patch"},
+	{"files not used, one line for each reason", "game.ips",
+	 {{"game.ips", plain_patch}, {"a.png", png}, {"b.png", png}, {"c.png", png}, {"d.png", png}}, cannot_tell,
+	 cannot_tell, "a.png, b.png, c.png and 1 more: not text"},
+	{"a readme that says both says nothing", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", readme_without + "Apply this patch only to a headered ROM.\n"}},
+	 made_without, made_without, "readme.txt: says both"},
+	{"the patch as a file of its own release", "game.ips", {{"game.ips", plain_patch}, {"./game.ips", ""}},
+	 cannot_tell, cannot_tell, ""},
 };
 
 TEST(release, whole_releases)
@@ -439,6 +448,10 @@ TEST(release, whole_releases)
 		std::string dir = tmpl;
 		std::vector<std::string> others;
 		for (const release_file &f : c.files) {
+			if (f.name == "./" + std::string(c.patch)) {
+				others.push_back(f.name); // the patch itself, under another name
+				continue;
+			}
 			std::filesystem::create_directories(std::filesystem::path(dir + "/" + f.name).parent_path());
 			FILE *fp = fopen((dir + "/" + f.name).c_str(), "wb");
 			ASSERT_TRUE(fp);
@@ -457,7 +470,11 @@ TEST(release, whole_releases)
 		std::string all;
 		for (const clue &k : j.clues)
 			all += k.text + "\n";
-		EXPECT_NE(all.find(c.clue), std::string::npos) << all;
+		if (*c.clue) {
+			EXPECT_NE(all.find(c.clue), std::string::npos) << all;
+		} else {
+			EXPECT_EQ(all, "") << "no clue at all";
+		}
 	}
 }
 
