@@ -6,6 +6,7 @@
 #include "readme.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -42,6 +43,7 @@ const release_rule release_rules[] = {
 static const size_t patch_cap = 4u << 20;
 static const size_t record_cap = 1u << 15;
 static const size_t text_cap = 1u << 20;
+static_assert(text_cap <= readme_max, "readme_text reads no more");
 // Bytes compared for one agreement, at most: a sample spread over the
 // whole patch says as much as every byte, and bounds the time.
 static const uint64_t samples = 1 << 16;
@@ -186,7 +188,7 @@ static void long_markers(const std::string &stem, std::vector<found> &out)
 		} else if (one_of(t, negations) && header_next) {
 			out.push_back({points_without, w[i].at, end});
 			i = j;
-		} else if (t == "with" && header_next && w[j].low != "hdr") {
+		} else if (t == "with" && header_next) {
 			out.push_back({points_with, w[i].at, end});
 			i = j;
 		} else if (t == "headered") {
@@ -412,18 +414,18 @@ patch_image image_of(const unsigned char *p, size_t n)
 
 // The byte the image writes at t (a run's fill too, with runs), or -1;
 // t never decreases between calls with the same cursor.
-static int byte_at(const patch_image &img, long t, size_t &cursor, bool runs)
+static int byte_at(const patch_image &img, int64_t t, size_t &cursor, bool runs)
 {
 	if (t < 0)
 		return -1;
 	const std::vector<patch_image::block> &b = img.blocks;
-	while (cursor < b.size() && long(b[cursor].off) + long(b[cursor].len) <= t)
+	while (cursor < b.size() && int64_t(b[cursor].off) + int64_t(b[cursor].len) <= t)
 		cursor++;
-	if (cursor == b.size() || long(b[cursor].off) > t)
+	if (cursor == b.size() || int64_t(b[cursor].off) > t)
 		return -1;
 	if (!b[cursor].p)
 		return runs ? b[cursor].fill : -1;
-	return b[cursor].p[t - long(b[cursor].off)];
+	return b[cursor].p[t - int64_t(b[cursor].off)];
 }
 
 // A byte equal to a neighbour is part of a run: zeros, a fill, padding.
@@ -447,7 +449,7 @@ agreement bytes_agree(const patch_image &a, const patch_image &b, long shift)
 			if (in_run(x.p, x.len, i) || k++ % stride)
 				continue;
 			g.compared++;
-			g.equal += byte_at(b, long(x.off + i) + shift, cursor, true) == x.p[i];
+			g.equal += byte_at(b, int64_t(x.off) + int64_t(i) + shift, cursor, true) == x.p[i];
 		}
 	}
 	return g;
@@ -474,6 +476,8 @@ agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long
 		if (!varint(p, end, at, action))
 			break;
 		uint64_t len = (action >> 2) + 1;
+		if (len > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
 		switch (action & 3) {
 		case 1:
 			if (len > end - at)
@@ -481,7 +485,7 @@ agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long
 			for (size_t i = 0; i < len; i++) {
 				if (in_run(p + at, size_t(len), i) || k++ % stride)
 					continue;
-				int mine = byte_at(a, long(out + i) + shift, cursor, false);
+				int mine = byte_at(a, int64_t(out + i) + shift, cursor, false);
 				if (mine < 0)
 					continue;
 				g.compared++;
@@ -520,24 +524,23 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 		uint64_t skip;
 		if (!varint(p, end, at, skip))
 			break;
-		out += skip;
-		long from = long(out);
+		if (skip > (uint64_t(1) << 32) || (out += skip) > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
+		int64_t from = int64_t(out);
 		while (at < end && p[at] != 0)
 			at++, out++;
-		long to = long(out);
+		int64_t to = int64_t(out);
 		at++;
 		out++;
-		if (out > (uint64_t(1) << 32))
-			break; // past any file an IPS patch can write
 		if (to == from)
 			continue;
-		while (starts < e.size() && long(e[starts].first) - shift < from)
+		while (starts < e.size() && int64_t(e[starts].first) - shift < from)
 			starts++;
-		if (starts < e.size() && long(e[starts].first) - shift == from)
+		if (starts < e.size() && int64_t(e[starts].first) - shift == from)
 			g.equal++, starts++;
-		while (ends < e.size() && long(e[ends].second) - shift < to)
+		while (ends < e.size() && int64_t(e[ends].second) - shift < to)
 			ends++;
-		if (ends < e.size() && long(e[ends].second) - shift == to)
+		if (ends < e.size() && int64_t(e[ends].second) - shift == to)
 			g.equal++, ends++;
 	}
 	g.compared = 2 * e.size();
