@@ -811,7 +811,7 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 		size_t len;
 	} binaries[] = {{"%PDF", 4},         {"\x89PNG", 4},      {"GIF8", 4},     {"\xFF\xD8\xFF", 3},
 	                {"PK\x03\x04", 4},   {"\x7F" "ELF", 4},   {"Rar!", 4},     {"7z\xBC\xAF", 4},
-	                {"\xD6\xC3\xC4", 3}, {"BPS1", 4},         {"UPS1", 4},     {"MZ", 2}};
+	                {"\xD6\xC3\xC4", 3}, {"BPS1", 4},         {"UPS1", 4}};
 	for (const auto &b : binaries)
 		if (starts_with(p, n, b.magic, b.len))
 			return false;
@@ -1033,7 +1033,8 @@ list header_words = {"header", "headers"};
 // Words that may stand between "with", "no", "has" ... and "header".
 list header_mods = {"a", "an", "the", "its", "their", "any", "usual", "standard", "normal", "regular",
                     "extra", "copier", "smc", "swc", "fig", "512", "512-byte", "512byte", "512-bytes",
-                    "0x200", "$200", "200h", "byte", "bytes", "dummy", "external", "one", "proper"};
+                    "0x200", "0x200-byte", "$200", "200h", "byte", "bytes", "dummy", "external", "one",
+                    "proper"};
 list have_verbs = {"has", "have", "having", "had", "contain", "contains", "containing", "contained",
                    "need", "needs", "needing", "needed", "require", "requires", "requiring",
                    "required", "include", "includes", "including", "carry", "carries"};
@@ -1112,13 +1113,22 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 			cues.push_back({points_without, false, i, i + 1, false});
 			continue;
 		}
+		// Back over "a", "the usual 0x200-byte", "an SMC/SWC".
 		size_t j = i;
-		for (int k = 0; k < 4 && j > 0 && x.any(j - 1, header_mods); k++)
+		for (int k = 0; k < 6 && j > 0; k++) {
+			if (!x.any(j - 1, header_mods) && !(x.punct(j - 1, '/') && x.any(j - 2, header_mods)))
+				break;
 			j--;
+		}
 		if (j == 0)
 			continue;
 		size_t w = j - 1;
-		if (x.word(w, "no")) {
+		// "w/o header", "w/ header"
+		if (x.word(w, "o") && x.punct(w - 1, '/') && x.word(w - 2, "w")) {
+			cues.push_back({points_without, false, w - 2, i, false});
+		} else if (x.punct(w, '/') && x.word(w - 1, "w")) {
+			cues.push_back({points_with, false, w - 1, i, false});
+		} else if (x.word(w, "no")) {
 			cues.push_back({points_without, false, w, i, false});
 		} else if (x.word(w, "without")) {
 			cues.push_back({points_without, false, w, i, false});

@@ -43,6 +43,9 @@ const reading_case readings[] = {
 	{"without a copier header", "Apply it to the Japanese game without a copier header.", "without"},
 	{"with the usual 512-byte header", "It is meant for a dump with the usual 512-byte header.", "with"},
 	{"has a header", "Be sure your file HAS A HEADER.", "with"},
+	{"an SMC/SWC header", "Use a dump with an SMC/SWC header.", "with"},
+	{"w/o header", "Apply to a ROM w/o header.", "without"},
+	{"w/ header", "Apply to a ROM w/ a 0x200-byte header.", "with"},
 	{"does have a header", "Make sure the image DOES HAVE a header.", "with"},
 	{"does not have a header", "Make sure the image does not have a header.", "without"},
 	{"no longer requires a header", "The patch no longer requires a header.", "without"},
@@ -59,28 +62,28 @@ const reading_case readings[] = {
 	// Japanese
 	{"ヘッダ付き", "ヘッダ付きのROMに当ててください。", "with"},
 	{"ヘッダなし", "ヘッダなしのROM用です。", "without"},
-	{"ヘッダ無し", "固定パッチのヘッダ無し用。", "without"},
+	{"ヘッダ無し", "このファイルはヘッダ無し用。", "without"},
 	{"ヘッダ有り", "このパッチはヘッダ有りの版用です。", "with"},
-	{"ヘッダを削除していない", "ヘッダを削除していないROM用です。", "with"},
+	{"ヘッダを削除していない", "ヘッダを削除していないイメージに当ててください。", "with"},
 	{"ヘッダを削除した", "ヘッダを削除したROMに当てること。", "without"},
 	{"ヘッダが付いていない", "ヘッダが付いていないROMに使ってください。", "without"},
-	{"if it has a header, remove it (Japanese)", "ROMにヘッダが付いている場合は、取ってください。", "without"},
-	{"both in a bracket", "ヘッダ付きROMに当てて下さい（3,146,240バイトのもの。3,145,728はヘッダ無し）", ""},
-	{"a data header", "3ED7 アイコンのヘッダ", ""},
-	{"a size in Japanese", "ver1.1（3,146,240 バイト）のROMに当ててください。", "with size"},
-	{"a line marked wrong", "× version1.0(3,145,728 バイト)\n○ version1.1(3,146,240 バイト)", "with size"},
+	{"if it has a header, remove it (Japanese)", "ヘッダが付いている場合は、削除してください。", "without"},
+	{"both in a bracket", "ヘッダ付きの版に当てて下さい（1,049,088バイトの方。1,048,576はヘッダ無し）", ""},
+	{"a data header", "12AB 画面のヘッダ", ""},
+	{"a size in Japanese", "再版（2,097,664 バイト）のイメージに当ててください。", "with size"},
+	{"a line marked wrong", "× 初版(2,097,152 バイト)\n○ 再版(2,097,664 バイト)", "with size"},
 
 	// what says nothing
 	{"both ways", "Works with headered and unheadered images alike.", ""},
 	{"with or without", "It runs with or without a header.", ""},
-	{"headered or not", "Apply it to headered or non-headered files automatically.", ""},
+	{"headered or not", "Both headered and non-headered copies work automatically.", ""},
 	{"one or the other, bracketed", "Pick the right file (Header or nonHeader)", ""},
 	{"does not matter", "It does not matter whether it has a header.", ""},
 	{"a question", "Do these dumps even have headers?", ""},
-	{"a question in brackets after a statement", "Apply to unheadered dumps. (Do such dumps even have headers?)",
+	{"a question in brackets after a statement", "Patch unheadered images only. (Are such images ever headered?)",
 	 "without"},
 	{"a guess", "Your copy very likely has a header.", ""},
-	{"chances are", "Don't worry - chances are your ROM has a header.", ""},
+	{"chances are", "The chances are good that your dump has a header.", ""},
 	{"a negation before", "This is NOT for headered files.", ""},
 	{"a negated instruction", "Don't use an unheadered copy.", ""},
 	{"failure after", "Headered images will not work.", ""},
@@ -94,30 +97,29 @@ const reading_case readings[] = {
 
 	// conditions
 	{"if it has a header, remove it", "If the file you use has a header, you may have to remove it.", "without"},
-	{"remove with no object", "If the ROM you patch has a header, you may need to remove.", "without"},
+	{"remove with no object", "If the dump in use has a header, you may need to remove.", "without"},
 	{"if it has no header, add one", "If your file has no header, add one first.", "with"},
-	{"no comma before the instruction", "If your copy has no header please add 512 bytes at its start.", "with"},
-	{"if it has no header, use the other", "If your ROM doesn't have a header apply the other patch.", ""},
+	{"no comma before the instruction", "If your copy has no header please add 512 empty bytes in front.", "with"},
+	{"if it has no header, use the other", "If the image lacks a header apply the second file.", ""},
 	{"a cue in a condition alone", "If it has a header, the game shows a title screen.", ""},
 	{"a main clause that is no instruction", "If you load it in an emulator, it works with headered files.", ""},
 	{"a main clause that is one", "If you load it in an emulator, always use an unheadered file.", "without"},
-	{"a size in the main clause", "If you right-click the file, it should read 1,049,088 bytes.", "with size"},
+	{"a size in the main clause", "If you look at the file's properties, it should say 2,097,664 bytes.", "with size"},
 	{"a guess after a condition",
-	 "An easy way to tell if it has a header or not is that if the game does not boot, it probably does not have a "
-	 "header.",
+	 "To tell if it has a header or not: when the game does not boot, it likely does not have a header.",
 	 ""},
 	{"a size in a trailing condition",
-	 "It shows as 1,536KB in Explorer. (No header. Remove it if the file is listed as 1,537KB)",
+	 "Explorer shows it as 2,048KB. (It has no header. Remove one if the file shows 2,049KB)",
 	 "without size; without"},
-	{"remove with no condition", "The tool will remove all your headers for you easily.", ""},
+	{"remove with no condition", "The utility can remove any headers for you quickly.", ""},
 	{"when you add", "Make sure the file is writable when you add its header.", ""},
-	{"a smile ends a sentence", "If you use a copier, you already know how :) Be sure the file HAS a header.", "with"},
+	{"a smile ends a sentence", "If you use a copier, you already know how :) This one is for headered ROMs.", "with"},
 
 	// sizes
 	{"bytes without", "It should be 1,048,576 bytes.", "without size"},
 	{"bytes with", "It should be 1,049,088 bytes.", "with size"},
-	{"European points", "Size before patching: 2,50 MB (2.621.952 bytes)", "with size"},
-	{"mixed separators", "The size should read 1.5 MB (1.572,864 bytes), exactly.", "without size"},
+	{"European points", "Size before patching: 1,00 MB (1.049.088 bytes)", "with size"},
+	{"mixed separators", "Its size is 3 MB (3.145,728 bytes).", "without size"},
 	{"spaces between groups", "It is 2 097 152 bytes long.", "without size"},
 	{"plain digits", "Expect 4194304 bytes.", "without size"},
 	{"not a bank multiple", "The file is 1,000,000 bytes.", ""},
@@ -126,7 +128,7 @@ const reading_case readings[] = {
 	{"KB as Explorer rounds, one more", "Explorer lists it as 2,049 KB.", "with size"},
 	{"KB of three digits", "Explorer lists it as 512 KB.", ""},
 	{"KB when bytes are given", "It is 2,049 KB (2,097,152 bytes).", "without size"},
-	{"bytes used", "Size: 512KB (524,800 bytes), 528,384 bytes used", "with size"},
+	{"bytes used", "Size: 1.00MB (1,049,088 bytes), 1,052,672 bytes used", "with size"},
 	{"bytes used alone", "It has 1,048,576 bytes used.", ""},
 	{"free space", "The patch leaves 1,048,576 bytes of free space.", ""},
 	{"memory", "The game keeps 262,144 bytes in its memory.", ""},
@@ -138,10 +140,10 @@ const reading_case readings[] = {
 	// ties
 	{"a file name", "Use game_H.ips for headered copies.", "with tied 0", {"game_H.ips", "game_NH.ips"}},
 	{"a file name in another case", "Apply GAME.IPS to a headered copy.", "with tied 0", {"game.ips", "extra.ips"}},
-	{"a quoted word of a name", "Use the file with \"Header\" in its name on a ROM that has a header.", "with tied 0",
+	{"a quoted word of a name", "Take the patch marked \"Header\" for a copy that has a header.", "with tied 0",
 	 {"Game (Header).ips", "Game (nonHeader).ips"}},
 	{"a word of every name ties nothing", "Apply \"game\" to a headered file.", "with", {"game_a.ips", "game_b.ips"}},
-	{"a legend", "Files\n-----\nnh: patch for a headerless ROM\nanti: the reverse patch", "without tied 0",
+	{"a legend", "Files\n-----\nnh: for copies without a header\nanti: undoes the fix", "without tied 0",
 	 {"fix_nh.ips", "fix_anti.ips"}},
 	{"legend lines each a statement", "A.ips = main patch (headered)\nB.ips = main patch (unheadered)",
 	 "with tied 0; without tied 1", {"A.ips", "B.ips"}},
@@ -152,7 +154,7 @@ const reading_case readings[] = {
 	{"list items apart", "- for headered ROMs\n- and unheadered ones too", "with; without"},
 	{"key lines apart", "Header: None\nName: headered edition", "without; with"},
 	{"a table row", "Header: None        Bank: HiROM\nChecksum: Good", "without"},
-	{"a quote is no key", "If you check its properties, it\nshould read \"Size: 1.00 MB (1,049,088 bytes)\".",
+	{"a quote is no key", "Looking at its properties, the\nsize shown is \"Size: 2.00 MB (2,097,664 bytes)\".",
 	 "with size"},
 	{"an abbreviation", "It needs an unheadered U.S. copy of the game.", "without"},
 	{"a sentence on each side", "It is headered. It is not unheadered.", "with"},
@@ -255,6 +257,8 @@ const text_case texts[] = {
 	{"Shift-JIS half-width kana", "\x83\x77\xb6\xc5", true, "ヘｶﾅ"},
 	{"EUC-JP", "\xa5\xd8\xa5\xc3\xa5\xc0\xc9\xd5\xa4\xad", true, "ヘッダ付き"},
 	{"CP1252", "caf\xe9 \x93quoted\x94", true, "café “quoted”"},
+	{"CP1252 whose accent pairs up as Shift-JIS would", "Pok\xe9mon needs a headered ROM.", true,
+	 "Pokémon needs a headered ROM."},
 	{"RTF", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}\\f0 Make sure it has a \\b header\\b0 "
 	        ".\\par Caf\\'e9}",
 	 true, "Make sure it has a header.\n\nCafé"},
@@ -297,6 +301,18 @@ TEST(readme, text)
 			EXPECT_NE(utf8.find(row.has), std::string::npos) << utf8;
 		}
 	}
+}
+
+// Only the first readme_max bytes are read: what comes after is not there.
+TEST(readme, reads_up_to_its_limit)
+{
+	std::string s(readme_max - 4, ' ');
+	s += "unheadered";
+	std::string utf8;
+	ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(s.data()), s.size(), utf8));
+	EXPECT_EQ(utf8.size(), readme_max);
+	EXPECT_EQ(utf8.find("unheadered"), std::string::npos);
+	EXPECT_EQ(utf8.compare(utf8.size() - 4, 4, "unhe"), 0);
 }
 
 // The text of a Shift-JIS readme read to its statement, as a release has it.
