@@ -2,7 +2,7 @@
 #ifndef CONVERT_H
 #define CONVERT_H
 
-#include "message.h" // shown(), which names in messages go through
+#include "message.h" // shown(), for ips-header-check, which includes only this
 
 #include <cstddef>
 

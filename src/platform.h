@@ -15,8 +15,9 @@
 #include <cstdint>
 
 // Readies the standard streams before any file is opened; false when that
-// cannot be done. Descriptors 0 to 2 are kept taken, so that no file of the
-// program's becomes its standard output; a reader of the report that goes
+// cannot be done. Descriptors 0 to 2 are kept taken (Windows's runtime
+// keeps them so itself), so that no file of the program's becomes its
+// standard output; a reader of the report that goes
 // away, or a file-size limit, makes writes fail instead of ending the run;
 // and on Windows too every line ends in LF alone, byte for byte as elsewhere.
 bool ready_standard_streams();
@@ -28,12 +29,13 @@ bool ready_standard_streams();
 // command line, so that any name the system allows comes through.
 char **utf8_args(int &argc, char **argv);
 
-// Opens a name in UTF-8 for reading, or for writing without emptying it
-// (created where it does not exist): -1 and errno when it cannot be.
+// Opens a name (UTF-8 on Windows, any bytes elsewhere) for reading, or for
+// writing without emptying it (created where it does not exist): -1 and
+// errno when it cannot be.
 int open_input(const char *name);
 int open_output(const char *name);
-// Opens a name for reading only to learn its kind and size: it never waits,
-// as opening a FIFO that has no writer would.
+// Opens a name for reading only to learn its kind, size or first bytes: it
+// never waits, as opening a FIFO that has no writer would.
 int open_for_size(const char *name);
 int close_file(int fd);
 // A second descriptor on the file open as fd; -1 and errno when there is
@@ -77,7 +79,9 @@ bool empty_file(int fd);
 
 // While fd is the output, being ended by an interrupt, a hang-up or a
 // termination request first empties it (when it is a regular file), so
-// that a cut patch never reads as a whole one; -1 stops that.
+// that a cut patch never reads as a whole one; -1 stops that. Windows has
+// no hang-up signal: a closed console ends the program without this, and
+// the magic, written last, is what keeps the output from reading as whole.
 void guard_output(int fd);
 
 #endif

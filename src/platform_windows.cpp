@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-// MinGW's runtime expands wildcards in the narrow arguments only when asked;
-// it is told not to, in case it would by default.
+// MinGW's runtime expands wildcards in the narrow arguments where a build
+// asks it to; this one says it must not, as utf8_args does not either.
 extern "C" {
 int _dowildcard = 0;
 }

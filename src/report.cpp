@@ -47,7 +47,7 @@ static inline char *put_chunkno(char *p, uint64_t v)
 	int width = 5;
 	for (uint64_t ten = 100000; width < 20 && v >= ten; ten *= 10)
 		width++;
-	memcpy(p, "     ", 5);
+	memset(p, ' ', 5);
 	char *e = p + width;
 	while (v >= 100) {
 		uint64_t q = v / 100;
@@ -62,19 +62,22 @@ static inline char *put_chunkno(char *p, uint64_t v)
 	return p + width;
 }
 
+// A string literal, without its terminating zero; returns where it ends.
+template <size_t n> static inline char *put(char *p, const char (&s)[n])
+{
+	memcpy(p, s, n - 1);
+	return p + n - 1;
+}
+
 size_t format_row(char *buf, uint64_t chunkno, const ips_record &in, const ips_record &out)
 {
 	char *p = put_chunkno(buf, chunkno);
-	memcpy(p, " | ", 3);
-	p = put_hex(p + 3, in.off);
-	memcpy(p, " - ", 3);
-	p = put_hex(p + 3, last(in));
-	memcpy(p, " | ", 3);
-	p = put_hex(p + 3, out.off);
-	memcpy(p, " - ", 3);
-	p = put_hex(p + 3, last(out));
-	memcpy(p, in.is_rle ? " | Y\n" : " | N\n", 5);
-	return size_t(p + 5 - buf);
+	p = put_hex(put(p, " | "), in.off);
+	p = put_hex(put(p, " - "), last(in));
+	p = put_hex(put(p, " | "), out.off);
+	p = put_hex(put(p, " - "), last(out));
+	p = in.is_rle ? put(p, " | Y\n") : put(p, " | N\n");
+	return size_t(p - buf);
 }
 
 void report_heading(writer &w)

@@ -3,6 +3,7 @@
 #include "patch.h"
 #include "run.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,15 +14,30 @@ const std::string with = magic + plain(0x101DC, "abcd") + marker;    // a checks
 const std::string without = magic + plain(0x7FDC, "abcd") + marker;  // a checksum in its place
 const std::string unknown = magic + plain(0x123456, "ab") + marker;
 
+// A file of the case's folder besides p.ips.
+struct file {
+	std::string name, bytes;
+};
+
+const long fifo = -2; // rom.sfc as a FIFO that no one writes
+
 struct check_case {
 	const char *name;
 	std::string patch;
 	std::vector<std::string> args;
-	long rom_size; // rom.sfc's size, or -1 for none
+	long rom_size; // rom.sfc's size, -1 for none, or fifo
 	int status;
 	std::string first; // the first line
 	std::string last;  // the last line
+	std::vector<file> files = {};
+	std::string has = "";   // a line of the report holds this
+	report_to to = report_to::pipe;
+	std::string errors = ""; // standard error: this line, or none
 };
+
+const std::string readme = "Apply this patch only to an unheadered ROM.\n";
+const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+const std::string usage_start = "usage: ";
 
 const check_case cases[] = {
 	{"made with the header", with, {"p.ips"}, -1, 0, "made for a ROM with the 512-byte header", ""},
@@ -33,33 +49,98 @@ const check_case cases[] = {
 	 "for this ROM: convert the patch with ips-headerless first"},
 	{"without, for a headered ROM", without, {"p.ips", "rom.sfc"}, 0x80200, 1, "made for a ROM without",
 	 "for this ROM: remove its header"},
-	{"a ROM of an odd size", without, {"p.ips", "rom.sfc"}, 1000, 1, "made for a ROM without",
+	{"a ROM of an odd size", without, {"p.ips", "rom.sfc"}, 100000, 1, "made for a ROM without",
 	 "for this ROM: its size does not tell"},
 	{"not a patch", "hello", {"p.ips"}, -1, 3, "not an IPS patch: p.ips does not begin with PATCH", ""},
 	{"no patch", "", {"none.ips"}, -1, 3, "cannot open patch none.ips: No such file or directory", ""},
 	{"no ROM", with, {"p.ips", "none.sfc"}, -1, 3, "cannot open ROM none.sfc: No such file or directory", ""},
-	{"no arguments", "", {}, -1, 3, "usage: ", ""},
+	{"no arguments", "", {}, -1, 3, usage_start, ""},
+
+	// the ROM: only its size, never waiting, and no advice for a file too small to be one
+	{"a FIFO as the ROM", with, {"p.ips", "rom.sfc"}, fifo, 3,
+	 "cannot tell the size of ROM rom.sfc: not a regular file", ""},
+	{"a device as the ROM", with, {"p.ips", "/dev/null"}, -1, 3,
+	 "cannot tell the size of ROM /dev/null: not a regular file", ""},
+	{"an empty ROM", with, {"p.ips", "rom.sfc"}, 0, 0, "made for a ROM with",
+	 "ROM rom.sfc: 0 bytes, too small for a SNES ROM"},
+	{"a ROM of 512 bytes", with, {"p.ips", "rom.sfc"}, 512, 0, "made for a ROM with",
+	 "ROM rom.sfc: 512 bytes, too small for a SNES ROM"},
+	{"a ROM just under a bank", with, {"p.ips", "rom.sfc"}, 32767, 0, "made for a ROM with",
+	 "ROM rom.sfc: 32,767 bytes, too small for a SNES ROM"},
+	{"a ROM of one bank", without, {"p.ips", "rom.sfc"}, 32768, 1, "made for a ROM without",
+	 "for this ROM: use the patch as it is"},
+
+	// standard output: never the patch or the ROM, and a verdict it cannot take is trouble
+	{"the verdict appended to the patch", "", {"in.ips"}, -1, 3, "", "", {{"in.ips", with}}, "",
+	 report_to::input, "patch and standard output are the same file: in.ips"},
+	{"the verdict appended to the ROM", with, {"p.ips", "in.ips"}, -1, 3, "", "", {{"in.ips", std::string(0x8000, 0)}},
+	 "", report_to::input, "ROM and standard output are the same file: in.ips"},
+	{"a full device", with, {"p.ips"}, -1, 3, "", "", {}, "", report_to::full,
+	 "cannot write the verdict to standard output"},
+
+	// the options
+	{"--help", "", {"--help"}, -1, 0, usage_start, ""},
+	{"--version", "", {"--version"}, -1, 0, "ips-header-check " IPS_VERSION, "ips-header-check " IPS_VERSION},
+	{"an unknown option", with, {"--frobnicate", "p.ips"}, -1, 3, usage_start, ""},
+	{"--release with no file", with, {"p.ips", "--release"}, -1, 3, usage_start, ""},
+	{"three names", with, {"p.ips", "rom.sfc", "more"}, -1, 3, usage_start, ""},
+	{"-- ends the options", with, {"--", "--p.ips"}, -1, 0, "made for a ROM with", "", {{"--p.ips", with}}},
+
+	// the release
+	{"a readme decides", unknown, {"--release", "readme.txt", "p.ips"}, -1, 1, "made for a ROM without",
+	 "  note: the release decides", {{"readme.txt", readme}},
+	 "  without: readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"a readme after the names", unknown, {"p.ips", "rom.sfc", "--release=readme.txt"}, 0x100200, 1,
+	 "made for a ROM without", "for this ROM: remove its header", {{"readme.txt", readme}}, "  without: readme.txt"},
+	{"a readme against the bytes", with, {"--release", "readme.txt", "p.ips"}, -1, 2, "cannot tell",
+	 "  note: the release says without, the patch's bytes with", {{"readme.txt", readme}}},
+	{"a binary is a note", unknown, {"--release", "cover.png", "p.ips"}, -1, 2, "cannot tell", "",
+	 {{"cover.png", png}}, "  note: cover.png: not text, nor an IPS, BPS or UPS patch: not used"},
+	{"a file that is not there is a note", unknown, {"--release", "none.txt", "p.ips"}, -1, 2, "cannot tell", "",
+	 {}, "  note: none.txt: cannot open it: No such file or directory: not used"},
+	{"a FIFO is a note, and no wait", unknown, {"--release", "rom.sfc", "p.ips"}, fifo, 2, "cannot tell", "",
+	 {}, "  note: rom.sfc: not a regular file: not used"},
+	{"the verdict appended to a release file", unknown, {"--release", "in.ips", "p.ips"}, -1, 3, "", "",
+	 {{"in.ips", readme}}, "", report_to::input, "release file and standard output are the same file: in.ips"},
 };
 
 TEST(check, verdicts_and_advice)
 {
 	for (const check_case &c : cases) {
 		SCOPED_TRACE(c.name);
+		if ((c.rom_size == fifo || (!c.args.empty() && c.args.back() == "/dev/null")) && windows_program())
+			continue; // a FIFO or device of this system is no file of Windows
 		scratch_dir tmp;
 		spit(tmp.path + "/p.ips", c.patch);
-		if (c.rom_size >= 0) {
+		for (const file &f : c.files)
+			spit(tmp.path + "/" + f.name, f.bytes);
+		if (c.rom_size == fifo) {
+			ASSERT_EQ(mkfifo((tmp.path + "/rom.sfc").c_str(), 0644), 0);
+		} else if (c.rom_size >= 0) {
 			spit(tmp.path + "/rom.sfc", "");
 			ASSERT_EQ(truncate((tmp.path + "/rom.sfc").c_str(), c.rom_size), 0);
 		}
-		result r = run(tmp.path, c.args, report_to::pipe);
-		EXPECT_EQ(r.status, c.status) << r.report;
+		result r = run(tmp.path, c.args, c.to);
+		EXPECT_EQ(r.status, c.status) << r.report << r.errors;
 		EXPECT_EQ(r.report.compare(0, c.first.size(), c.first), 0) << r.report;
 		std::string body = r.report.substr(0, r.report.size() - 1);
 		std::string last = body.substr(body.rfind('\n') + 1);
 		if (!c.last.empty()) {
 			EXPECT_EQ(last.compare(0, c.last.size(), c.last), 0) << r.report;
 		}
-		EXPECT_EQ(r.errors, "");
+		if (!c.has.empty()) {
+			EXPECT_NE(("\n" + r.report).find("\n" + c.has), std::string::npos) << r.report;
+		}
+		// Standard error: nothing, or one line.
+		EXPECT_EQ(r.errors.compare(0, c.errors.size(), c.errors), 0) << r.errors;
+		EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), c.errors.empty() ? 0 : 1) << r.errors;
+		// With the reason, where the C library gives it (Windows' does not).
+		if (c.to == report_to::full && !windows_program()) {
+			EXPECT_EQ(r.errors, c.errors + ": No space left on device\n");
+		}
+		// A file that standard output is appended to is left as it was.
+		for (const file &f : c.files)
+			EXPECT_EQ(slurp(tmp.path + "/" + f.name), f.bytes) << f.name;
 	}
 }
 

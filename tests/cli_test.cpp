@@ -114,11 +114,14 @@ const std::vector<std::string> size_limit = {"sh", "-c", "ulimit -f 100 && exec 
 // A reader of out.ips, a FIFO, that reads it to its end.
 const std::vector<std::string> fifo_reader = {"sh", "-c", "cat out.ips > /dev/null & exec \"$@\"", "sh"};
 
-// strace fails the nth read of the input, or the nth write of the output.
-// A sanitized build's leak check cannot run under it, and is turned off.
+// strace fails the nth call of one kind on a file of the case's folder: on
+// its descriptors, such as a read or a write, or on its name as the program
+// gives it, such as an open. A sanitized build's leak check cannot run under
+// it, and is turned off.
 std::vector<std::string> failing(const char *call, const char *file, int nth, const char *error)
 {
-	return {"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", std::string("{dir}/") + file,
+	return {"strace", "-o", "/dev/null", "--quiet=path-resolution", "-E", "ASAN_OPTIONS=detect_leaks=0",
+	        "-P", std::string("{dir}/") + file, "-P", file,
 	        "-e", std::string("trace=") + call,
 	        "-e", std::string("inject=") + call + ":error=" + error + ":when=" + std::to_string(nth)};
 }
@@ -426,6 +429,14 @@ const cli_case cases[] = {
 	 .unix_only = true,
 	 .report_tail = true,
 	 .wrapper = failing("fsync", "out.ips", 1, "EIO")},
+	{.name = "an output that cannot be read to tell what it is is kept",
+	 .input = two_records + marker,
+	 .report = "cannot read output out.ips: Permission denied\n",
+	 .status = 1,
+	 .output = empty_patch,
+	 .before = empty_patch,
+	 .unix_only = true,
+	 .wrapper = failing("openat", "out.ips", 2, "EACCES")},
 	{.name = "closing the output fails: output emptied",
 	 .input = two_records + marker,
 	 .report = two_rows + "cannot write output out.ips: Input/output error\n",

@@ -1,0 +1,42 @@
+// What a release's readmes say about the ROM its patches are for: whether
+// a file of the release is readable text, and the statements of that text
+// that point to a ROM with the 512-byte copier header or without it.
+// Both are pure functions over bytes: no file is opened, and time and
+// memory are linear in the input, bounded by readme_max.
+#ifndef README_H
+#define README_H
+
+#include "verdict.h" // enum pointing
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// readme_text reads at most this many bytes of a file: the readmes of real
+// releases are under 200 KiB, and what a readme says about the ROM comes
+// near its start. A caller need not read more.
+const size_t readme_max = 4 << 20;
+
+// What a file of a release is, told by its content: readable text (plain
+// text in UTF-8/UTF-16/Shift-JIS/EUC-JP/CP1252, RTF, HTML, Word 97 .doc), or
+// not (a binary, a PDF, ...). On true, utf8 holds the text as UTF-8.
+bool readme_text(const unsigned char *p, size_t n, std::string &utf8);
+
+// One statement of a readme that says which ROM a patch is for.
+struct statement {
+	pointing way;              // points_with or points_without (neutral statements are not returned)
+	std::string text;          // the sentence as UTF-8, whitespace collapsed, at most ~200 bytes (cut with "…" on a character boundary), for quoting
+	std::vector<size_t> tied;  // indices into names of the patches it names or ties itself to; empty when untied
+	bool size;                 // it says so by a stated ROM size rather than in words
+};
+
+// The statements of a readme's text (from readme_text) about the ROM its
+// patches are for. names: the file names (no folder) of the IPS patches of
+// the release, so that a statement that names one file ("X.ips", a quoted
+// word of a name, a legend "nh: patch for headerless ROM") is tied to it.
+// Names are compared as UTF-8, without regard to ASCII case. Repeats of one
+// reading (the same way, kind and ties) are returned at most a few times,
+// so that the list stays short for any text.
+std::vector<statement> readme_statements(const std::string &utf8, const std::vector<std::string> &names);
+
+#endif

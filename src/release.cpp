@@ -1,0 +1,967 @@
+#include "release.h"
+
+#include "detop.h"
+#include "ips_record.h"
+#include "platform.h"
+#include "readme.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+// The rules, one row each: what it is, its weight, and why it weighs that.
+// Only a strong vote (3) decides a verdict; a lighter one can only stop it.
+const release_rule release_rules[] = {
+	// Readmes say which ROM the patch is for because of exactly this
+	// problem; the sentence is quoted, so the user can judge it.
+	{"readme statement", strong, "the release's own words about the ROM the patch is for"},
+	// A ROM is a whole number of KiB; 512 more is the copier header.
+	{"stated ROM size", strong, "a ROM size in the readme: whole KiB plus 512 is a ROM with the header"},
+	// The sibling names the size of the file it was made for, and its
+	// bytes at the same (or 512 bytes other) offsets tie it to this patch.
+	{"sibling lined up", strong, "a BPS or UPS of the same hack, lined up with this patch, and its source's size"},
+	// Releases may pair a headered IPS with a headerless BPS of one name:
+	// the source size alone says only what the sibling was made for.
+	{"sibling of the same name", 1, "a BPS or UPS of the same name whose bytes cannot be lined up with these"},
+	// Two patches that write the same bytes 512 bytes apart are one hack
+	// for both kinds of ROM, whatever their names.
+	{"twin 512 bytes apart", strong, "another IPS of the release writes the same bytes 512 bytes away"},
+	// A marker beside the same name with the other marker is a naming
+	// scheme, not a word that happens to be there.
+	{"marker beside its twin", strong, "the name's header marker, beside a twin with the other marker"},
+	// Alone, a marker may be a word that means something else.
+	{"name marker", 2, "the name's header marker, with no twin beside it"},
+};
+
+// What is read of the release stays under 16 MiB whatever it holds:
+// a patch is read whole to be lined up only up to patch_cap (real ones are
+// under 1.5 MiB), and its records only up to record_cap (real ones have
+// under 16,000); one is held beside this patch's at a time; a readme is
+// read up to text_cap (real ones are under 200 KiB, and say which ROM near
+// their start).
+static const size_t patch_cap = 4u << 20;
+static const size_t record_cap = 1u << 15;
+static const size_t text_cap = 1u << 20;
+static_assert(text_cap <= readme_max, "readme_text reads no more");
+// Bytes compared for one agreement, at most: a sample spread over the
+// whole patch says as much as every byte, and bounds the time.
+static const uint64_t samples = 1 << 16;
+
+release_kind kind_by_content(const unsigned char *p, size_t n)
+{
+	if (n >= 5 && memcmp(p, "PATCH", 5) == 0)
+		return release_ips;
+	if (n >= 4 && memcmp(p, "BPS1", 4) == 0)
+		return release_bps;
+	if (n >= 4 && memcmp(p, "UPS1", 4) == 0)
+		return release_ups;
+	if (n >= 3 && p[0] == 0xD6 && p[1] == 0xC3 && p[2] == 0xC4)
+		return release_xdelta;
+	return release_other;
+}
+
+bool is_patch_kind(release_kind k)
+{
+	return k != release_other;
+}
+
+// --- Names ---------------------------------------------------------------
+
+std::string file_part(const std::string &path)
+{
+	size_t cut = path.find_last_of("/\\");
+	return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The name without its extension: ".ips", ".IPS", ".bps", never a dot
+// that begins the name or a part of it longer than a file type.
+static std::string stem_of(const std::string &name)
+{
+	size_t dot = name.rfind('.');
+	if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 > 5 || name.size() - dot - 1 < 1)
+		return name;
+	for (size_t i = dot + 1; i < name.size(); i++)
+		if (!isalnum((unsigned char)name[i]))
+			return name;
+	return name.substr(0, dot);
+}
+
+static bool word_char(unsigned char c)
+{
+	return isalnum(c) || c >= 0x80;
+}
+
+static char low(char c)
+{
+	return char(tolower((unsigned char)c));
+}
+
+static std::string lower(std::string s)
+{
+	for (char &c : s)
+		c = low(c);
+	return s;
+}
+
+// A word of a name: a run of letters and digits, split where a lower-case
+// letter meets an upper-case one, so that "nonHeader" is "non" "Header";
+// with the bracket group it is in (0 for none) and whether it is that
+// group's last word.
+struct word {
+	size_t at, len;
+	std::string low;
+	int group;
+	bool last_in_group;
+};
+
+static std::vector<word> words_of(const std::string &s)
+{
+	std::vector<word> w;
+	int depth = 0, groups = 0, group = 0;
+	for (size_t i = 0; i < s.size(); i++) {
+		unsigned char c = s[i];
+		if (!word_char(c)) {
+			if (c == '(' || c == '[' || c == '{') {
+				if (depth++ == 0)
+					group = ++groups;
+			} else if ((c == ')' || c == ']' || c == '}') && depth > 0 && --depth == 0) {
+				group = 0;
+			}
+			continue;
+		}
+		bool starts = i == 0 || !word_char((unsigned char)s[i - 1]);
+		if (!starts && isupper(c)) {
+			unsigned char prev = s[i - 1];
+			bool next_low = i + 1 < s.size() && islower((unsigned char)s[i + 1]);
+			starts = islower(prev) || (isupper(prev) && next_low);
+		}
+		if (starts)
+			w.push_back({i, 0, "", depth ? group : 0, false});
+		w.back().len++;
+		w.back().low += low(char(c));
+	}
+	for (size_t k = 0; k < w.size(); k++)
+		w[k].last_in_group = w[k].group && (k + 1 == w.size() || w[k + 1].group != w[k].group);
+	return w;
+}
+
+static bool one_of(const std::string &s, std::initializer_list<const char *> set)
+{
+	for (const char *t : set)
+		if (s == t)
+			return true;
+	return false;
+}
+
+// The long markers, as words of the name. "unheadered" is one word and
+// never "headered"; "un", "non", "no" or "without" before "header" says
+// without, whatever is in between of "a", "the" or "copier".
+static const std::initializer_list<const char *> without_words = {
+	"unheadered", "nonheadered", "headerless", "noheader", "nonheader", "unheader", "noheaders", "nohdr", "nonhdr"};
+static const std::initializer_list<const char *> negations = {"un", "non", "no", "without"};
+static const std::initializer_list<const char *> header_words = {"header", "headers", "headered", "hdr"};
+static const std::initializer_list<const char *> fillers = {"a", "the", "copier", "smc"};
+// The short markers, only as the name's last part, after a separator or
+// in brackets: a letter or two that mean something else anywhere else.
+static const std::initializer_list<const char *> with_suffixes = {"h", "hdr"};
+static const std::initializer_list<const char *> without_suffixes = {"nh", "n", "uh"};
+
+struct found {
+	pointing way;
+	size_t from, to; // the marker's place in the stem
+};
+
+static void long_markers(const std::string &stem, std::vector<found> &out)
+{
+	std::vector<word> w = words_of(stem);
+	for (size_t i = 0; i < w.size(); i++) {
+		const std::string &t = w[i].low;
+		size_t j = i + 1;
+		if (t == "with" || one_of(t, negations))
+			while (j < w.size() && one_of(w[j].low, fillers))
+				j++;
+		bool header_next = j < w.size() && one_of(w[j].low, header_words);
+		size_t end = header_next ? w[j].at + w[j].len : 0;
+		if (one_of(t, without_words)) {
+			out.push_back({points_without, w[i].at, w[i].at + w[i].len});
+		} else if (one_of(t, negations) && header_next) {
+			out.push_back({points_without, w[i].at, end});
+			i = j;
+		} else if (t == "with" && header_next) {
+			out.push_back({points_with, w[i].at, end});
+			i = j;
+		} else if (t == "headered") {
+			out.push_back({points_with, w[i].at, w[i].at + w[i].len});
+		} else if (t == "header" && w[i].last_in_group) {
+			// "(v1.0 - Header)": a version's tag, not a word of a title.
+			out.push_back({points_with, w[i].at, w[i].at + w[i].len});
+		}
+	}
+}
+
+static void suffix_marker(const std::string &stem, std::vector<found> &out)
+{
+	size_t n = stem.size(), from, to;
+	std::string part;
+	if (n > 2 && (stem[n - 1] == ')' || stem[n - 1] == ']')) {
+		size_t open = stem.find_last_of(stem[n - 1] == ')' ? '(' : '[');
+		if (open == std::string::npos || open == 0)
+			return;
+		part = lower(stem.substr(open + 1, n - 2 - open));
+		from = open, to = n;
+	} else {
+		size_t k = n;
+		while (k > 0 && isalnum((unsigned char)stem[k - 1]))
+			k--;
+		if (k < 2 || k == n || !strchr("_- .", stem[k - 1]))
+			return;
+		part = lower(stem.substr(k));
+		from = k - 1, to = n;
+	}
+	if (one_of(part, with_suffixes))
+		out.push_back({points_with, from, to});
+	else if (one_of(part, without_suffixes))
+		out.push_back({points_without, from, to});
+}
+
+static std::string folded(const std::string &s)
+{
+	std::string f;
+	for (char c : s)
+		if (word_char((unsigned char)c))
+			f += low(c);
+	return f;
+}
+
+name_marker marker_of(const std::string &file_name)
+{
+	std::string stem = stem_of(file_part(file_name));
+	std::vector<found> longs, suffixes;
+	long_markers(stem, longs);
+	suffix_marker(stem, suffixes);
+	// "no-hdr" ends in "-hdr": a suffix inside a long marker is part of it.
+	for (const found &f : longs)
+		if (!suffixes.empty() && suffixes[0].from < f.to && f.from < suffixes[0].to)
+			suffixes.clear();
+	name_marker m{points_neither, false, "", folded(stem)};
+	const std::vector<found> &use = longs.empty() ? suffixes : longs;
+	if (use.empty())
+		return m;
+	for (const found &f : longs)
+		for (const found &g : suffixes)
+			if (f.way != g.way)
+				return m; // markers both ways: the name says nothing
+	for (const found &f : use)
+		if (f.way != use[0].way)
+			return m;
+	m.way = use[0].way;
+	m.suffix = longs.empty();
+	std::string rest = stem;
+	for (size_t k = use.size(); k-- > 0;)
+		rest.erase(use[k].from, use[k].to - use[k].from);
+	m.marker = stem.substr(use[0].from, use.back().to - use[0].from);
+	m.base = folded(rest);
+	return m;
+}
+
+// --- Folders -------------------------------------------------------------
+
+// A path's folders, as written: "." dropped, ".." taken back where it can.
+static std::vector<std::string> folders_of(const std::string &path)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+		parts.push_back("/");
+	for (size_t i = 0; i <= path.size(); i++) {
+		if (i < path.size() && path[i] != '/' && path[i] != '\\')
+			continue;
+		std::string p = path.substr(start, i - start);
+		start = i + 1;
+		if (p.empty() || p == ".")
+			continue;
+		if (p == ".." && !parts.empty() && parts.back() != ".." && parts.back() != "/")
+			parts.pop_back();
+		else
+			parts.push_back(p);
+	}
+	if (!parts.empty())
+		parts.pop_back(); // the file itself
+	return parts;
+}
+
+static bool starts_with(const std::vector<std::string> &path, const std::vector<std::string> &prefix)
+{
+	return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+bool in_scope(const std::string &patch_path, const std::string &readme_path,
+              const std::vector<std::string> &patch_paths)
+{
+	std::vector<std::string> p = folders_of(patch_path), r = folders_of(readme_path);
+	size_t common = 0;
+	while (common < p.size() && common < r.size() && p[common] == r[common])
+		common++;
+	// In the patch's folder or one above it.
+	if (common == r.size())
+		return true;
+	// Below one of those, in a folder that holds no patch of the release:
+	// the release's documents, not another patch's readme.
+	std::vector<std::string> branch(r.begin(), r.begin() + long(common) + 1);
+	for (const std::string &other : patch_paths)
+		if (starts_with(folders_of(other), branch))
+			return false;
+	return true;
+}
+
+// --- BPS and UPS ---------------------------------------------------------
+
+// The variable-length numbers of BPS and UPS: seven bits a byte, the last
+// byte's top bit set, each longer form counting on from the shorter ones.
+static bool varint(const unsigned char *p, size_t n, size_t &at, uint64_t &v)
+{
+	v = 0;
+	uint64_t shift = 1;
+	for (int k = 0; k < 9 && at < n; k++) {
+		unsigned char x = p[at++];
+		v += (x & 0x7F) * shift;
+		if (x & 0x80)
+			return true;
+		shift <<= 7;
+		v += shift;
+	}
+	return false;
+}
+
+bool source_size(const unsigned char *p, size_t n, uint64_t &size)
+{
+	size_t at = 4;
+	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
+}
+
+// --- Lining up -----------------------------------------------------------
+
+patch_image image_of(const unsigned char *p, size_t n)
+{
+	patch_image img;
+	static ips_record rec;
+	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
+	r.end = n;
+	r.eof = true;
+	if (!ips_read_magic(r))
+		return img;
+	struct raw {
+		patch_image::block b;
+		size_t seq;
+	};
+	std::vector<raw> all;
+	int got;
+	while ((got = read_record(r, rec)) > 0) {
+		if (got == ips_cut)
+			break; // a cut record's claimed length is no evidence
+		if (rec.len == 0)
+			continue;
+		if (all.size() == record_cap) {
+			img.too_many = true;
+			return img;
+		}
+		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
+			img.ines = true;
+		// The payload is in p: the reader's buffer is the file itself.
+		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
+	}
+	img.whole = got == ips_end;
+	std::stable_sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
+	// Where writes overlap, the later one wins. A write that lies inside an
+	// earlier, longer one cuts it short there: rare, and the agreement
+	// measured is a share of many bytes.
+	std::vector<size_t> seqs;
+	for (raw x : all) {
+		while (!img.blocks.empty()) {
+			patch_image::block &last = img.blocks.back();
+			if (last.off + last.len <= x.b.off)
+				break;
+			if (x.seq > seqs.back()) {
+				last.len = x.b.off - last.off;
+				if (last.len == 0) {
+					img.blocks.pop_back();
+					seqs.pop_back();
+					continue;
+				}
+				break;
+			}
+			uint32_t cut = std::min(last.off + last.len - x.b.off, x.b.len);
+			x.b.off += cut;
+			x.b.len -= cut;
+			if (x.b.p)
+				x.b.p += cut;
+			break;
+		}
+		if (x.b.len) {
+			img.blocks.push_back(x.b);
+			seqs.push_back(x.seq);
+		}
+	}
+	for (const patch_image::block &b : img.blocks) {
+		if (!img.spans.empty() && img.spans.back().second == b.off)
+			img.spans.back().second = b.off + b.len;
+		else
+			img.spans.push_back({b.off, b.off + b.len});
+	}
+	return img;
+}
+
+// The byte the image writes at t (a run's fill too, with runs), or -1;
+// t never decreases between calls with the same cursor.
+static int byte_at(const patch_image &img, int64_t t, size_t &cursor, bool runs)
+{
+	if (t < 0)
+		return -1;
+	const std::vector<patch_image::block> &b = img.blocks;
+	while (cursor < b.size() && int64_t(b[cursor].off) + int64_t(b[cursor].len) <= t)
+		cursor++;
+	if (cursor == b.size() || int64_t(b[cursor].off) > t)
+		return -1;
+	if (!b[cursor].p)
+		return runs ? b[cursor].fill : -1;
+	return b[cursor].p[t - int64_t(b[cursor].off)];
+}
+
+// A byte equal to a neighbour is part of a run: zeros, a fill, padding.
+static bool in_run(const unsigned char *p, size_t len, size_t i)
+{
+	return (i > 0 && p[i] == p[i - 1]) || (i + 1 < len && p[i] == p[i + 1]);
+}
+
+agreement bytes_agree(const patch_image &a, const patch_image &b, long shift)
+{
+	agreement g;
+	uint64_t plain = 0, k = 0;
+	for (const patch_image::block &x : a.blocks)
+		plain += x.p ? x.len : 0;
+	uint64_t stride = plain / samples + 1;
+	size_t cursor = 0;
+	for (const patch_image::block &x : a.blocks) {
+		if (!x.p)
+			continue;
+		for (size_t i = 0; i < x.len; i++) {
+			if (in_run(x.p, x.len, i) || k++ % stride)
+				continue;
+			g.compared++;
+			g.equal += byte_at(b, int64_t(x.off) + int64_t(i) + shift, cursor, true) == x.p[i];
+		}
+	}
+	return g;
+}
+
+// BPS, after its magic and the sizes of source and target: the metadata's
+// length and the metadata, then actions to the last 12 bytes (three CRCs).
+// An action is a number: its low 2 bits the kind, the rest the length
+// less one. SourceRead (0) keeps the source's bytes; TargetRead (1) is
+// followed by its bytes; SourceCopy (2) and TargetCopy (3) by a signed
+// offset. Only TargetRead's bytes are known without the source.
+agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long shift)
+{
+	agreement g;
+	size_t at = 4;
+	uint64_t v, meta, out = 0, k = 0, stride = n / samples + 1;
+	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v) || !varint(p, n, at, meta) ||
+	    meta > n - at)
+		return g;
+	at += size_t(meta);
+	size_t end = n - 12, cursor = 0;
+	while (at < end) {
+		uint64_t action;
+		if (!varint(p, end, at, action))
+			break;
+		uint64_t len = (action >> 2) + 1;
+		if (len > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
+		switch (action & 3) {
+		case 1:
+			if (len > end - at)
+				return g;
+			for (size_t i = 0; i < len; i++) {
+				if (in_run(p + at, size_t(len), i) || k++ % stride)
+					continue;
+				int mine = byte_at(a, int64_t(out + i) + shift, cursor, false);
+				if (mine < 0)
+					continue;
+				g.compared++;
+				g.equal += mine == p[at + i];
+			}
+			at += size_t(len);
+			break;
+		case 2:
+		case 3:
+			if (!varint(p, end, at, v))
+				return g;
+			break;
+		}
+		out += len;
+		if (out > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
+	}
+	return g;
+}
+
+// UPS, after its magic and the two sizes: until the last 12 bytes (three
+// CRCs), a number of bytes to skip, then the changed bytes XORed with the
+// source's up to a zero byte, which stands for one unchanged byte.
+agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long shift)
+{
+	agreement g;
+	size_t at = 4;
+	uint64_t v, out = 0;
+	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v))
+		return g;
+	// The runs of changed bytes come in offset order, as do the spans'
+	// edges: one walk over both, and nothing kept.
+	const std::vector<std::pair<uint32_t, uint32_t>> &e = a.spans;
+	size_t starts = 0, ends = 0, end = n - 12;
+	while (at < end) {
+		uint64_t skip;
+		if (!varint(p, end, at, skip))
+			break;
+		if (skip > (uint64_t(1) << 32) || (out += skip) > (uint64_t(1) << 32))
+			break; // past any file an IPS patch can write
+		int64_t from = int64_t(out);
+		while (at < end && p[at] != 0)
+			at++, out++;
+		int64_t to = int64_t(out);
+		at++;
+		out++;
+		if (to == from)
+			continue;
+		while (starts < e.size() && int64_t(e[starts].first) - shift < from)
+			starts++;
+		if (starts < e.size() && int64_t(e[starts].first) - shift == from)
+			g.equal++, starts++;
+		while (ends < e.size() && int64_t(e[ends].second) - shift < to)
+			ends++;
+		if (ends < e.size() && int64_t(e[ends].second) - shift == to)
+			g.equal++, ends++;
+	}
+	g.compared = 2 * e.size();
+	return g;
+}
+
+int unique_shift(const agreement at[3], double least, double others, uint64_t fewest)
+{
+	for (int i = 0; i < 3; i++) {
+		if (at[i].compared < fewest || at[i].share() < least)
+			continue;
+		bool alone = true;
+		for (int j = 0; j < 3; j++)
+			if (j != i && at[j].compared >= fewest && at[j].share() > others)
+				alone = false;
+		if (alone)
+			return i;
+	}
+	return -1;
+}
+
+// --- Reading the release -------------------------------------------------
+
+static const long shifts[3] = {0, long(header_size), -long(header_size)};
+
+// "1,049,088"
+static std::string grouped(uint64_t n)
+{
+	std::string d = std::to_string(n), s;
+	for (size_t i = 0; i < d.size(); i++) {
+		if (i && (d.size() - i) % 3 == 0)
+			s += ',';
+		s += d[i];
+	}
+	return s;
+}
+
+// A sentence as a clue quotes it: on one line, spaces folded, and cut
+// short (on a character's boundary) where it runs long.
+static std::string quoted(const std::string &text)
+{
+	std::string q;
+	for (char c : text) {
+		bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+		if (space) {
+			if (!q.empty() && q.back() != ' ')
+				q += ' ';
+		} else {
+			q += c;
+		}
+	}
+	while (!q.empty() && q.back() == ' ')
+		q.pop_back();
+	const size_t most = 240;
+	if (q.size() > most) {
+		size_t cut = most;
+		while (cut > 0 && (q[cut] & 0xC0) == 0x80)
+			cut--;
+		q = q.substr(0, cut) + "...";
+	}
+	return "\"" + q + "\"";
+}
+
+// What a file of the release is, once its first bytes are read.
+struct item {
+	std::string path;
+	release_kind kind;
+};
+
+// Reads a file whole, or false with a note's reason; one larger than cap
+// is not read, or with only_start, read up to cap.
+static bool load(const std::string &path, size_t cap, bool only_start, std::vector<unsigned char> &bytes,
+                 std::string &why)
+{
+	int fd = open_for_size(path.c_str());
+	if (fd < 0) {
+		why = std::string("cannot open it: ") + strerror(errno);
+		return false;
+	}
+	uint64_t size;
+	if (!size_of(fd, size)) {
+		close_file(fd);
+		why = "not a regular file";
+		return false;
+	}
+	if (size > cap && !only_start) {
+		close_file(fd);
+		why = "too large to be lined up (" + size_words(size) + ")";
+		return false;
+	}
+	bytes.resize(size_t(std::min<uint64_t>(size, cap)));
+	size_t got = 0;
+	while (got < bytes.size()) {
+		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+		if (k <= 0) {
+			why = k < 0 ? std::string("cannot read it: ") + strerror(errno) : "it shrank while read";
+			close_file(fd);
+			return false;
+		}
+		got += size_t(k);
+	}
+	close_file(fd);
+	return true;
+}
+
+static const char *rom_words(rom_header h)
+{
+	return h == rom_with ? "with a header" : "without a header";
+}
+
+// Notes of what was not used, a line for each reason: a release of a
+// hundred pictures says so in one line, not a hundred.
+struct notes {
+	std::vector<std::pair<std::string, std::vector<std::string>>> by_reason;
+	void add(const std::string &path, const std::string &reason)
+	{
+		for (auto &r : by_reason)
+			if (r.first == reason) {
+				r.second.push_back(path);
+				return;
+			}
+		by_reason.push_back({reason, {path}});
+	}
+	void into(std::vector<clue> &out) const
+	{
+		const size_t named = 3;
+		for (const auto &r : by_reason) {
+			const std::vector<std::string> &p = r.second;
+			std::string text = p[0];
+			for (size_t i = 1; i < p.size() && i < named; i++)
+				text += (i + 1 == p.size() ? " and " : ", ") + p[i];
+			if (p.size() > named)
+				text += " and " + std::to_string(p.size() - named) + " more";
+			out.push_back({points_neither, 0, text + ": " + r.first});
+		}
+	}
+};
+
+static pointing opposite(pointing w)
+{
+	return w == points_with ? points_without : w == points_without ? points_with : points_neither;
+}
+
+// A BPS or UPS sibling: its source's size, and where its bytes line up.
+static void sibling(release_view &v, notes &n, const item &it, const std::vector<unsigned char> &bytes,
+                    const patch_image *mine, const std::string &my_stem)
+{
+	const char *kind = it.kind == release_bps ? "BPS" : "UPS";
+	uint64_t size;
+	if (!source_size(bytes.data(), bytes.size(), size)) {
+		n.add(it.path, std::string("a ") + kind + " patch whose header cannot be read: not used");
+		return;
+	}
+	rom_header h = header_of(size);
+	std::string made = std::string("a ") + kind + " patch for a " + grouped(size) + "-byte ROM";
+	if (h == rom_unknown) {
+		n.add(it.path, made + ", neither a whole number of KiB nor that plus 512: not used");
+		return;
+	}
+	made += std::string(" (") + size_words(h == rom_with ? size - header_size : size) + " " + rom_words(h) + ")";
+	int s = -1;
+	if (mine) {
+		agreement at[3];
+		for (int i = 0; i < 3; i++)
+			at[i] = it.kind == release_bps ? bps_agree(bytes.data(), bytes.size(), *mine, shifts[i])
+			                               : ups_agree(bytes.data(), bytes.size(), *mine, shifts[i]);
+		// The same bytes at one shift and clearly not at the others; BPS
+		// compares bytes (32 at least), UPS the edges of the writes.
+		s = it.kind == release_bps ? unique_shift(at, 0.90, 0.60, 32) : unique_shift(at, 0.90, 0.50, 8);
+	}
+	pointing way = h == rom_with ? points_with : points_without;
+	std::string said = it.path + ": " + made;
+	if (s == 0)
+		v.votes.push_back({way, rule_sibling_lined, said + ", and this patch writes the same bytes at the same offsets"});
+	else if (s == 1 && h == rom_without)
+		v.votes.push_back({points_with, rule_sibling_lined,
+		                   said + ", and this patch writes the same bytes 512 bytes later: past a header"});
+	else if (s == 2 && h == rom_with)
+		v.votes.push_back({points_without, rule_sibling_lined,
+		                   said + ", and this patch writes the same bytes 512 bytes earlier: without the header"});
+	else if (s < 0 && folded(stem_of(file_part(it.path))) == my_stem)
+		v.votes.push_back({way, rule_sibling_named, said + ", of the same name; its bytes do not line up with this "
+		                                                   "patch's"});
+	else
+		n.add(it.path, made + "; its bytes do not line up with this patch's: not used");
+}
+
+// Six bytes that are no run, equal 512 bytes apart both ways, are no
+// chance: unrelated patches do not write the same bytes at offsets that
+// differ by exactly the header. The smallest real twins hold six.
+static const uint64_t twin_fewest = 6;
+
+// Another IPS: a twin when it writes the same bytes 512 bytes away, both
+// ways (neither holds much the other lacks) and at no other shift.
+static void twin(release_view &v, const item &it, const patch_image &mine, const patch_image &other)
+{
+	agreement there[3], back[3];
+	for (int i = 0; i < 3; i++) {
+		there[i] = bytes_agree(mine, other, shifts[i]);
+		back[i] = bytes_agree(other, mine, -shifts[i]);
+	}
+	int s = unique_shift(there, 0.95, 0.50, twin_fewest);
+	if (s <= 0 || back[s].compared < twin_fewest || back[s].share() < 0.95)
+		return;
+	if (s == 1)
+		v.votes.push_back({points_without, rule_twin_bytes,
+		                   it.path + " writes the same bytes 512 bytes later: it is for the ROM with the header, "
+		                             "this one for the ROM without it"});
+	else
+		v.votes.push_back({points_with, rule_twin_bytes,
+		                   it.path + " writes the same bytes 512 bytes earlier: it is for the ROM without the "
+		                             "header, this one for the ROM with it"});
+}
+
+// A readme's statements that speak for this patch (index 0 of the names):
+// those tied to it, or where none is, those tied to no patch (unless the
+// release names its patches by marker: then only ties count). Both ways
+// in one readme say nothing.
+static void readme(release_view &v, notes &n, const item &it, const std::string &text, const std::vector<std::string> &names,
+                   bool twin_mode)
+{
+	std::vector<statement> all = readme_statements(text, names), tied, untied;
+	for (statement &s : all) {
+		if (s.tied.empty())
+			untied.push_back(s);
+		else if (std::find(s.tied.begin(), s.tied.end(), size_t(0)) != s.tied.end())
+			tied.push_back(s);
+	}
+	const std::vector<statement> &use = !tied.empty() ? tied : twin_mode ? tied : untied;
+	if (use.empty())
+		return;
+	const statement *first[2] = {nullptr, nullptr};
+	for (const statement &s : use)
+		if (s.way != points_neither && !first[s.way])
+			first[s.way] = &s;
+	if (first[0] && first[1]) {
+		n.add(it.path, "says both: " + quoted(first[0]->text) + " and " + quoted(first[1]->text));
+		return;
+	}
+	const statement *s = first[0] ? first[0] : first[1];
+	if (!s)
+		return;
+	// Words over a size, where the readme has both: they say more.
+	for (const statement &t : use)
+		if (t.way == s->way && !t.size) {
+			s = &t;
+			break;
+		}
+	v.votes.push_back({s->way, s->size ? rule_readme_size : rule_readme, it.path + ": " + quoted(s->text)});
+}
+
+release_view read_release(const std::string &patch_path, const std::vector<std::string> &files)
+{
+	release_view v;
+	notes n;
+	std::vector<item> items;
+	int pfd = open_for_size(patch_path.c_str());
+	for (const std::string &f : files) {
+		int fd = open_for_size(f.c_str());
+		if (fd < 0) {
+			n.add(f, std::string("cannot open it: ") + strerror(errno) + ": not used");
+			continue;
+		}
+		unsigned char head[8];
+		long got = 0;
+		uint64_t size;
+		bool regular = size_of(fd, size), itself = pfd >= 0 && same_file(fd, pfd);
+		if (regular && !itself)
+			got = read_file(fd, head, sizeof head);
+		int err = errno;
+		close_file(fd);
+		if (itself)
+			continue; // the patch given as a file of its own release
+		if (!regular)
+			n.add(f, "not a regular file: not used");
+		else if (got < 0)
+			n.add(f, std::string("cannot read it: ") + strerror(err) + ": not used");
+		else
+			items.push_back({f, kind_by_content(head, size_t(got))});
+	}
+	if (pfd >= 0)
+		close_file(pfd);
+
+	// The release's patches, this one first: the readmes name them.
+	std::vector<std::string> names{file_part(patch_path)}, paths{patch_path};
+	for (const item &it : items)
+		if (is_patch_kind(it.kind)) {
+			names.push_back(file_part(it.path));
+			paths.push_back(it.path);
+		}
+
+	// The name: a marker, and a twin of it with the other marker. Where
+	// the release's names carry markers both ways, or this name is another
+	// patch's name less its marker, the release names its twins by marker,
+	// and a readme's statement tied to none of them says nothing.
+	name_marker me = marker_of(names[0]);
+	const std::string *twin_name = nullptr;
+	bool marked[2] = {false, false}, unmarked_twin = false;
+	for (size_t i = 0; i < names.size(); i++) {
+		name_marker m = i ? marker_of(names[i]) : me;
+		if (m.way == points_neither)
+			continue;
+		marked[m.way] = true;
+		if (i && me.way != points_neither && m.way == opposite(me.way) && m.base == me.base && !twin_name)
+			twin_name = &names[i];
+		if (i && me.way == points_neither && m.base == me.base)
+			unmarked_twin = true;
+	}
+	bool twin_mode = (marked[0] && marked[1]) || unmarked_twin;
+	if (me.way != points_neither) {
+		if (twin_name)
+			v.votes.push_back({me.way, rule_marker_twin,
+			                   "the name's marker \"" + me.marker + "\", beside " + *twin_name + " with the other"});
+		else
+			v.votes.push_back({me.way, rule_marker, "the name's marker \"" + me.marker + "\""});
+	}
+
+	// The readmes first, before this patch's bytes are held.
+	std::string why;
+	for (const item &it : items) {
+		std::vector<unsigned char> bytes;
+		std::string text;
+		if (it.kind != release_other)
+			continue;
+		if (!load(it.path, text_cap, true, bytes, why))
+			n.add(it.path, why + ": not used");
+		else if (!readme_text(bytes.data(), bytes.size(), text))
+			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
+		else if (!in_scope(patch_path, it.path, paths))
+			n.add(it.path, "in the folder of other patches: not read for this one");
+		else
+			readme(v, n, it, text, names, twin_mode);
+	}
+
+	// This patch's bytes, to line the others up with, one at a time.
+	std::vector<unsigned char> my_bytes;
+	patch_image mine;
+	bool lined = false;
+	why.clear();
+	if (load(patch_path, patch_cap, false, my_bytes, why)) {
+		mine = image_of(my_bytes.data(), my_bytes.size());
+		v.ines = mine.ines;
+		lined = !mine.blocks.empty();
+		if (mine.too_many)
+			why = "more than " + std::to_string(record_cap) + " records";
+	}
+	bool any_sibling = false;
+	for (const item &it : items)
+		any_sibling = any_sibling || it.kind == release_ips || it.kind == release_bps || it.kind == release_ups;
+	if (!lined && any_sibling && !why.empty())
+		n.add(patch_path, "cannot be lined up with the release's other patches: " + why);
+	std::string my_stem = folded(stem_of(names[0]));
+
+	for (const item &it : items) {
+		std::vector<unsigned char> bytes;
+		if (it.kind == release_other)
+			continue;
+		if (it.kind == release_xdelta) {
+			n.add(it.path, "an xdelta patch, whose header does not say the size of its source: not used");
+			continue;
+		}
+		if (it.kind == release_ips && !lined)
+			continue;
+		if (!load(it.path, patch_cap, false, bytes, why)) {
+			n.add(it.path, why + ": not used");
+			continue;
+		}
+		if (it.kind == release_ips)
+			twin(v, it, mine, image_of(bytes.data(), bytes.size()));
+		else
+			sibling(v, n, it, bytes, lined ? &mine : nullptr, my_stem);
+	}
+	n.into(v.notes);
+	return v;
+}
+
+// --- Weighing it all -----------------------------------------------------
+
+static const char *const way_names[] = {"with", "without"};
+
+judgement combine(const judgement &bytes, const release_view &release)
+{
+	judgement j = bytes;
+	bool any[2] = {false, false}, strong_vote[2] = {false, false};
+	for (const vote &x : release.votes) {
+		const release_rule &r = release_rules[x.rule];
+		j.clues.push_back({x.way, r.weight, x.text});
+		any[x.way] = true;
+		strong_vote[x.way] = strong_vote[x.way] || r.weight >= strong;
+	}
+	j.clues.insert(j.clues.end(), release.notes.begin(), release.notes.end());
+	if (!any[0] && !any[1])
+		return j;
+
+	// The bytes' verdict as a way, where they have one.
+	int b = bytes.v == made_with ? points_with : bytes.v == made_without ? points_without : -1;
+	std::string says;
+	if (any[0] && any[1]) {
+		j.v = cannot_tell;
+		says = "the release's evidence points both ways";
+	} else {
+		int w = any[0] ? points_with : points_without;
+		if (b >= 0 && b != w) {
+			j.v = cannot_tell;
+			says = std::string("the release says ") + way_names[w] + ", the patch's bytes " + way_names[b];
+		} else if (strong_vote[w]) {
+			j.v = w == points_with ? made_with : made_without;
+			says = b >= 0 ? "the release agrees with the patch's bytes" : "the release decides";
+		} else if (b >= 0) {
+			says = "the release agrees with the patch's bytes";
+		} else {
+			says = "the release's evidence is too weak to decide alone";
+		}
+	}
+	// A NES ROM's header is 16 bytes: whatever a readme calls "headered",
+	// a patch that writes one is never for the 512-byte header.
+	if (j.v == made_with && release.ines) {
+		j.v = cannot_tell;
+		says = "it writes an iNES header: a patch for a NES ROM is never judged to be for one with the 512-byte "
+		       "header";
+	}
+	j.clues.push_back({points_neither, 0, says});
+	return j;
+}

@@ -1,0 +1,138 @@
+// What a patch's release says about the ROM it was made for: its own file
+// name, the readmes beside it, and the other patches of the release (a
+// BPS or UPS file holds the size of the file it was made for; a twin IPS
+// may carry the same bytes 512 bytes away). Each says it as votes, and the
+// votes are weighed with the bytes' own judgement in one place, combine().
+//
+// A vote is strong or it is not: a strong vote can decide; any other can
+// only stop a verdict. Votes that disagree, with each other or with the
+// bytes, give "cannot tell", and every vote is shown with its evidence (the
+// readme's own sentence, the sibling's name and size) for the user to judge.
+#ifndef RELEASE_H
+#define RELEASE_H
+
+#include "verdict.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What a file of the release is, told by its first bytes.
+enum release_kind {
+	release_ips,    // "PATCH"
+	release_bps,    // "BPS1"
+	release_ups,    // "UPS1"
+	release_xdelta, // D6 C3 C4: VCDIFF, as xdelta writes it; not read
+	release_other,  // a readme, if it reads as text
+};
+release_kind kind_by_content(const unsigned char *p, size_t n);
+// Whether a file of that kind is a patch (for the readmes' ties and scope).
+bool is_patch_kind(release_kind k);
+
+// The rules of the release's evidence, as data: each vote names one.
+enum release_rule_id {
+	rule_readme,         // a readme's statement
+	rule_readme_size,    // a ROM size a readme states
+	rule_sibling_lined,  // a BPS or UPS sibling lined up with this patch, and its source size
+	rule_sibling_named,  // a BPS or UPS sibling of the same name that cannot be lined up
+	rule_twin_bytes,     // another IPS carries the same bytes 512 bytes away
+	rule_marker_twin,    // a header marker in the name, beside a twin of the other marker
+	rule_marker,         // a header marker in the name, with no twin
+};
+struct release_rule {
+	const char *name;
+	int weight; // 3 strong, 2 fair, 1 weak: only 3 can decide
+	const char *reason;
+};
+extern const release_rule release_rules[];
+const int strong = 3;
+
+struct vote {
+	pointing way;
+	release_rule_id rule;
+	std::string text; // the evidence, as the user can check it
+};
+
+// A header marker in a file name: its way (points_neither when it has
+// none or markers both ways), whether it is a short suffix (_H, _NH, ...)
+// rather than a word, and the name without it, folded, to find its twin.
+struct name_marker {
+	pointing way;
+	bool suffix;
+	std::string marker; // as the name writes it
+	std::string base;   // the name's letters and digits without the marker, lower case
+};
+name_marker marker_of(const std::string &file_name);
+
+// The last part of a path ("a/b/c.ips" -> "c.ips").
+std::string file_part(const std::string &path);
+
+// Whether a readme at readme_path speaks for the patch at patch_path: it
+// sits in the patch's folder or a folder above it, or below one of those
+// in folders that hold none of the release's patches (a docs folder).
+bool in_scope(const std::string &patch_path, const std::string &readme_path,
+              const std::vector<std::string> &patch_paths);
+
+// The source size a BPS or UPS file's header states; false when the file
+// is too short or the number does not fit.
+bool source_size(const unsigned char *p, size_t n, uint64_t &size);
+
+// An IPS patch's bytes, as lined up against the release's other patches:
+// its writes in offset order, where later records win.
+struct patch_image {
+	struct block {
+		uint32_t off, len;
+		const unsigned char *p; // null for an RLE run of fill
+		unsigned char fill;
+	};
+	std::vector<block> blocks; // in offset order, not overlapping
+	// The writes merged where they touch, [first, second): their edges are
+	// the patch's own, not where a record had to end at 64 KiB.
+	std::vector<std::pair<uint32_t, uint32_t>> spans;
+	bool ines = false;          // writes "NES" 1A at 0
+	bool whole = false;         // read to its end marker
+	bool too_many = false;      // too many records to line up: nothing is held
+};
+// The image of the patch held in p (which must outlive it).
+patch_image image_of(const unsigned char *p, size_t n);
+
+// How well two patches agree at a shift: of the bytes compared, how many
+// are equal. Runs (a byte equal to its neighbour) are skipped: they agree
+// under any shift.
+struct agreement {
+	uint64_t compared = 0, equal = 0;
+	double share() const { return compared ? double(equal) / double(compared) : 0; }
+};
+// Of a's plain bytes at o, how many b holds at o + shift, equal; a byte b
+// does not write counts as unequal.
+agreement bytes_agree(const patch_image &a, const patch_image &b, long shift);
+// Of the BPS's literal target bytes at o, how many the image holds at
+// o + shift, equal; only bytes both hold are compared.
+agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long shift);
+// Of the image's edges e, how many fall on an edge of the UPS's changed
+// bytes at e - shift.
+agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long shift);
+
+// Which of the shifts 0, +512 and -512 (0, 1, 2) the agreements single
+// out, or -1 when none does.
+int unique_shift(const agreement at[3], double least, double others, uint64_t fewest);
+
+// Reads the release: the patch at patch_path (its bytes, for the twins
+// and siblings) and each file of files, and says what each tells in
+// votes, and in notes (points_neither) what could not be used and why.
+struct release_view {
+	std::vector<vote> votes;
+	std::vector<clue> notes;
+	bool ines = false; // the patch writes an iNES header
+};
+release_view read_release(const std::string &patch_path, const std::vector<std::string> &files);
+
+// The verdict of the bytes and of the release together, with every clue:
+// any disagreement is "cannot tell"; strong votes decide unless the bytes
+// say the opposite; with none, the bytes decide unless a vote is against
+// them; a patch that writes an iNES header is never judged "with".
+judgement combine(const judgement &bytes, const release_view &release);
+
+#endif

@@ -1,0 +1,343 @@
+// What a readme says about the ROM its patches are for: which files are
+// text, and how each phrasing of the real readmes is read, one row per
+// phrasing (all sentences here are written for these tests).
+#include "readme.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The statements of a text in short: "with", "without", "with size",
+// "without tied 0,1", joined by "; ".
+std::string summary(const std::string &text, const std::vector<std::string> &names)
+{
+	std::string s;
+	for (const statement &st : readme_statements(text, names)) {
+		if (!s.empty())
+			s += "; ";
+		s += st.way == points_with ? "with" : "without";
+		if (st.size)
+			s += " size";
+		for (size_t i = 0; i < st.tied.size(); i++)
+			s += (i ? "," : " tied ") + std::to_string(st.tied[i]);
+	}
+	return s;
+}
+
+struct reading_case {
+	const char *name;
+	std::string text;
+	std::string want; // the summary; "" when the text says nothing
+	std::vector<std::string> names = {};
+};
+
+const reading_case readings[] = {
+	// words that say it
+	{"unheadered", "Patch a clean, unheadered copy of the game.", "without"},
+	{"non-headered", "Only non-headered dumps are supported.", "without"},
+	{"headerless", "Use with headerless images.", "without"},
+	{"headered", "This patch is for headered images only.", "with"},
+	{"no header", "You need a dump with NO header.", "without"},
+	{"without a copier header", "Apply it to the Japanese game without a copier header.", "without"},
+	{"with the usual 512-byte header", "It is meant for a dump with the usual 512-byte header.", "with"},
+	{"has a header", "Be sure your file HAS A HEADER.", "with"},
+	{"an SMC/SWC header", "Use a dump with an SMC/SWC header.", "with"},
+	{"w/o header", "Apply to a ROM w/o header.", "without"},
+	{"w/ header", "Apply to a ROM w/ a 0x200-byte header.", "with"},
+	{"does have a header", "Make sure the image DOES HAVE a header.", "with"},
+	{"does not have a header", "Make sure the image does not have a header.", "without"},
+	{"no longer requires a header", "The patch no longer requires a header.", "without"},
+	{"neither should have one", "Neither file should have a header.", "without"},
+	{"lacks a header", "Note that the original dump lacks a header.", "without"},
+	{"header removed", "Use a dump with its header removed.", "without"},
+	{"without removing the header", "Patch it without removing the header.", "with"},
+	{"Header: None", "Header: None", "without"},
+	{"Header: <No>", "Header: <No>", "without"},
+	{"Header: Yes", "Header: Yes", "with"},
+	{"Header: None with a footnote", "Header: None(*)", ""},
+	{"a non-header dump of a size", "A non-header dump should be 2,097,152 bytes.", "without"},
+
+	// Japanese
+	{"ヘッダ付き", "ヘッダ付きのROMに当ててください。", "with"},
+	{"ヘッダなし", "ヘッダなしのROM用です。", "without"},
+	{"ヘッダ無し", "このファイルはヘッダ無し用。", "without"},
+	{"ヘッダ有り", "このパッチはヘッダ有りの版用です。", "with"},
+	{"ヘッダを削除していない", "ヘッダを削除していないイメージに当ててください。", "with"},
+	{"ヘッダを削除した", "ヘッダを削除したROMに当てること。", "without"},
+	{"ヘッダが付いていない", "ヘッダが付いていないROMに使ってください。", "without"},
+	{"if it has a header, remove it (Japanese)", "ヘッダが付いている場合は、削除してください。", "without"},
+	{"both in a bracket", "ヘッダ付きの版に当てて下さい（1,049,088バイトの方。1,048,576はヘッダ無し）", ""},
+	{"a data header", "12AB 画面のヘッダ", ""},
+	{"a size in Japanese", "再版（2,097,664 バイト）のイメージに当ててください。", "with size"},
+	{"a line marked wrong", "× 初版(2,097,152 バイト)\n○ 再版(2,097,664 バイト)", "with size"},
+
+	// what says nothing
+	{"both ways", "Works with headered and unheadered images alike.", ""},
+	{"with or without", "It runs with or without a header.", ""},
+	{"headered or not", "Both headered and non-headered copies work automatically.", ""},
+	{"one or the other, bracketed", "Pick the right file (Header or nonHeader)", ""},
+	{"does not matter", "It does not matter whether it has a header.", ""},
+	{"a question", "Do these dumps even have headers?", ""},
+	{"a question in brackets after a statement", "Patch unheadered images only. (Are such images ever headered?)",
+	 "without"},
+	{"a guess", "Your copy very likely has a header.", ""},
+	{"chances are", "The chances are good that your dump has a header.", ""},
+	{"a negation before", "This is NOT for headered files.", ""},
+	{"a negated instruction", "Don't use an unheadered copy.", ""},
+	{"failure after", "Headered images will not work.", ""},
+	{"a crash after", "Unheadered copies crash at the title screen.", ""},
+	{"the internal header", "The patch rewrites the internal header of the cartridge.", ""},
+	{"the SNES header", "It changes the SNES header title.", ""},
+	{"the header checksum", "Fix the header checksum afterwards.", ""},
+	{"an IPS header", "The file begins with the IPS header.", ""},
+	{"a removal that is not the header's", "X_H.ips = bug fix removal (headered)", "with tied 0",
+	 {"X_H.ips", "X_NH.ips"}},
+
+	// conditions
+	{"if it has a header, remove it", "If the file you use has a header, you may have to remove it.", "without"},
+	{"remove with no object", "If the dump in use has a header, you may need to remove.", "without"},
+	{"if it has no header, add one", "If your file has no header, add one first.", "with"},
+	{"no comma before the instruction", "If your copy has no header please add 512 empty bytes in front.", "with"},
+	{"if it has no header, use the other", "If the image lacks a header apply the second file.", ""},
+	{"a cue in a condition alone", "If it has a header, the game shows a title screen.", ""},
+	{"a main clause that is no instruction", "If you load it in an emulator, it works with headered files.", ""},
+	{"a main clause that is one", "If you load it in an emulator, always use an unheadered file.", "without"},
+	{"a size in the main clause", "If you look at the file's properties, it should say 2,097,664 bytes.", "with size"},
+	{"a guess after a condition",
+	 "To tell if it has a header or not: when the game does not boot, it likely does not have a header.",
+	 ""},
+	{"a size in a trailing condition",
+	 "Explorer shows it as 2,048KB. (It has no header. Remove one if the file shows 2,049KB)",
+	 "without size; without"},
+	{"remove with no condition", "The utility can remove any headers for you quickly.", ""},
+	{"when you add", "Make sure the file is writable when you add its header.", ""},
+	{"a smile ends a sentence", "If you use a copier, you already know how :) This one is for headered ROMs.", "with"},
+
+	// sizes
+	{"bytes without", "It should be 1,048,576 bytes.", "without size"},
+	{"bytes with", "It should be 1,049,088 bytes.", "with size"},
+	{"European points", "Size before patching: 1,00 MB (1.049.088 bytes)", "with size"},
+	{"mixed separators", "Its size is 3 MB (3.145,728 bytes).", "without size"},
+	{"spaces between groups", "It is 2 097 152 bytes long.", "without size"},
+	{"plain digits", "Expect 4194304 bytes.", "without size"},
+	{"not a bank multiple", "The file is 1,000,000 bytes.", ""},
+	{"too small for a ROM", "The file is 131,072 bytes.", ""},
+	{"KB as Explorer rounds, whole", "Explorer lists it as 2,048 KB.", "without size"},
+	{"KB as Explorer rounds, one more", "Explorer lists it as 2,049 KB.", "with size"},
+	{"KB of three digits", "Explorer lists it as 512 KB.", ""},
+	{"KB when bytes are given", "It is 2,049 KB (2,097,152 bytes).", "without size"},
+	{"bytes used", "Size: 1.00MB (1,049,088 bytes), 1,052,672 bytes used", "with size"},
+	{"bytes used alone", "It has 1,048,576 bytes used.", ""},
+	{"free space", "The patch leaves 1,048,576 bytes of free space.", ""},
+	{"memory", "The game keeps 262,144 bytes in its memory.", ""},
+	{"expanding", "The patch expands the ROM to 3,145,728 bytes.", ""},
+	{"after patching", "Size after patching (expanded): 3,145,728 bytes", "without size"},
+	{"size and words agree", "Needs a ROM WITHOUT header (1,572,864 bytes).", "without"},
+	{"size and words disagree", "Needs a headered ROM (1,048,576 bytes).", ""},
+
+	// ties
+	{"a file name", "Use game_H.ips for headered copies.", "with tied 0", {"game_H.ips", "game_NH.ips"}},
+	{"a file name in another case", "Apply GAME.IPS to a headered copy.", "with tied 0", {"game.ips", "extra.ips"}},
+	{"a quoted word of a name", "Take the patch marked \"Header\" for a copy that has a header.", "with tied 0",
+	 {"Game (Header).ips", "Game (nonHeader).ips"}},
+	{"a word of every name ties nothing", "Apply \"game\" to a headered file.", "with", {"game_a.ips", "game_b.ips"}},
+	{"a legend", "Files\n-----\nnh: for copies without a header\nanti: undoes the fix", "without tied 0",
+	 {"fix_nh.ips", "fix_anti.ips"}},
+	{"legend lines each a statement", "A.ips = main patch (headered)\nB.ips = main patch (unheadered)",
+	 "with tied 0; without tied 1", {"A.ips", "B.ips"}},
+
+	// lines and sentences
+	{"a wrapped line", "Please check that your image DOES NOT HAVE\nA HEADER before you patch it.", "without"},
+	{"paragraphs apart", "It should be headered\n\nthough some are unheadered dumps.", "with; without"},
+	{"list items apart", "- for headered ROMs\n- and unheadered ones too", "with; without"},
+	{"key lines apart", "Header: None\nName: headered edition", "without; with"},
+	{"a table row", "Header: None        Bank: HiROM\nChecksum: Good", "without"},
+	{"a quote is no key", "Looking at its properties, the\nsize shown is \"Size: 2.00 MB (2,097,664 bytes)\".",
+	 "with size"},
+	{"an abbreviation", "It needs an unheadered U.S. copy of the game.", "without"},
+	{"a sentence on each side", "It is headered. It is not unheadered.", "with"},
+	{"Japanese lines join without a space", "ヘッダ\n付きのROMです。", "with"},
+	{"repeats are kept a few times",
+	 [] {
+		 std::string s;
+		 for (int i = 0; i < 100; i++)
+			 s += "Use a headered copy. ";
+		 return s;
+	 }(),
+	 "with; with; with; with; with; with; with; with"},
+};
+
+TEST(readme, statements)
+{
+	for (const reading_case &row : readings) {
+		SCOPED_TRACE(row.name);
+		EXPECT_EQ(summary(row.text, row.names), row.want);
+	}
+}
+
+TEST(readme, quotes_the_sentence)
+{
+	std::vector<statement> st = readme_statements("Intro line.\n\nMake sure  your ROM\nHAS a header.", {});
+	ASSERT_EQ(st.size(), 1u);
+	EXPECT_EQ(st[0].text, "Make sure your ROM HAS a header.");
+
+	// A long sentence is quoted around what it says, cut on characters.
+	std::string words;
+	for (int i = 0; i < 60; i++)
+		words += "ä word ";
+	st = readme_statements(words + "that needs a headered ROM " + words + ".", {});
+	ASSERT_EQ(st.size(), 1u);
+	EXPECT_LE(st[0].text.size(), 210u);
+	EXPECT_NE(st[0].text.find("headered ROM"), std::string::npos);
+	EXPECT_EQ(st[0].text.compare(0, 3, "…"), 0);
+	std::string utf8;
+	EXPECT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(st[0].text.data()), st[0].text.size(), utf8));
+	EXPECT_EQ(utf8, st[0].text); // still whole UTF-8
+}
+
+struct text_case {
+	const char *name;
+	std::string bytes;
+	bool text;
+	std::string has; // the text holds this
+};
+
+std::string utf16le(const std::u16string &s, bool bom)
+{
+	std::string out = bom ? "\xFF\xFE" : "";
+	for (char16_t c : s)
+		out += char(c & 0xFF), out += char(c >> 8);
+	return out;
+}
+
+std::string utf16be(const std::u16string &s)
+{
+	std::string out = "\xFE\xFF";
+	for (char16_t c : s)
+		out += char(c >> 8), out += char(c & 0xFF);
+	return out;
+}
+
+// A compound file as Word writes one, reduced to what the reading looks
+// at: the magic, a directory entry's name, binary tables, and the text.
+std::string word_doc(const std::string &name, const std::string &text)
+{
+	std::string d = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+	d += std::string(64, '\0');
+	for (char c : name)
+		d += c, d += '\0';
+	for (int i = 0; i < 256; i++)
+		d += char(i % 7 ? 0 : i);
+	d += text;
+	d += std::string(32, '\x01');
+	return d;
+}
+
+std::string all_bytes()
+{
+	std::string s;
+	for (int i = 0; i < 1024; i++)
+		s += char(i * 37 % 256);
+	return s;
+}
+
+const text_case texts[] = {
+	{"ASCII", "Use an unheadered ROM.\r\n", true, "Use an unheadered ROM."},
+	{"UTF-8 with its mark", "\xEF\xBB\xBFヘッダ付き", true, "ヘッダ付き"},
+	{"empty", "", true, ""},
+	{"UTF-16LE with its mark", utf16le(u"Header: None\r\n", true), true, "Header: None"},
+	{"UTF-16LE without a mark", utf16le(u"Make sure it has a header.", false), true, "Make sure it has a header."},
+	{"UTF-16BE", utf16be(u"ヘッダなし"), true, "ヘッダなし"},
+	{"Shift-JIS", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x52\x4f\x4d\x97\x70\x82\xc5\x82\xb7\x81\x42", true,
+	 "ヘッダ付きROM用です。"},
+	{"Shift-JIS, a kanji not in the table", "\x83\x77\x83\x62\x83\x5f\x94\x4c", true, "ヘッダ〓"},
+	{"Shift-JIS, a kanji of the table", "\x83\x77\x83\x62\x83\x5f\x96\xb3\x82\xb5", true, "ヘッダ無し"},
+	{"Shift-JIS half-width kana", "\x83\x77\xb6\xc5", true, "ヘｶﾅ"},
+	{"EUC-JP", "\xa5\xd8\xa5\xc3\xa5\xc0\xc9\xd5\xa4\xad", true, "ヘッダ付き"},
+	{"CP1252", "caf\xe9 \x93quoted\x94", true, "café “quoted”"},
+	{"CP1252 whose accent pairs up as Shift-JIS would", "Pok\xe9mon needs a headered ROM.", true,
+	 "Pokémon needs a headered ROM."},
+	{"RTF", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}\\f0 Make sure it has a \\b header\\b0 "
+	        ".\\par Caf\\'e9}",
+	 true, "Make sure it has a header.\n\nCafé"},
+	{"RTF, a page header is not text", "{\\rtf1 {\\header Page 1}Body}", true, "Body"},
+	{"RTF, \\u with its stand-in", "{\\rtf1\\uc1 \\u12504?\\u12483?\\u12480?}", true, "ヘッダ"},
+	{"RTF, a Shift-JIS font", "{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset128 MS Gothic;}}\\f1 \\'83\\'77\\'83\\'62\\'83\\'5f}",
+	 true, "ヘッダ"},
+	{"RTF, a line break of a Mac editor", "{\\rtf1 Header: None\\\nBank: HiROM}", true, "Header: None\n\nBank: HiROM"},
+	{"HTML", "<html><head><title>T</title><style>p{color:red}</style></head><body><p>Needs a <b>headerless</b> ROM "
+	         "&amp; more</p></body></html>",
+	 true, "Needs a headerless ROM & more"},
+	{"HTML in Shift-JIS",
+	 "<html><head><meta charset=\"Shift_JIS\"></head><body>\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab</body></html>",
+	 true, "ヘッダ付き"},
+	{"Word 97", word_doc("WordDocument", "This ROM must not have a header.\r"), true,
+	 "This ROM must not have a header."},
+	{"a compound file that is no Word document", word_doc("Workbook", "This ROM must not have a header.\r"), false,
+	 ""},
+	{"a binary", all_bytes(), false, ""},
+	{"a PDF", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n", false, ""},
+	{"a PNG", "\x89PNG\r\n\x1a\n", false, ""},
+	{"a table of 16-bit numbers", [] {
+		 std::string s;
+		 for (int i = 0; i < 512; i++)
+			 s += i % 9 ? "\x81" : "\x22", s += '\0';
+		 return s;
+	 }(),
+	 false, ""},
+	{"an IPS patch", std::string("PATCH\x00\x01\x00\x00\x03\x01\x02\x03" "EOF", 16), false, ""},
+};
+
+TEST(readme, text)
+{
+	for (const text_case &row : texts) {
+		SCOPED_TRACE(row.name);
+		std::string utf8 = "stale";
+		bool text = readme_text(reinterpret_cast<const unsigned char *>(row.bytes.data()), row.bytes.size(), utf8);
+		EXPECT_EQ(text, row.text);
+		if (row.text) {
+			EXPECT_NE(utf8.find(row.has), std::string::npos) << utf8;
+		}
+	}
+}
+
+// Only the first readme_max bytes are read: what comes after is not there.
+TEST(readme, reads_up_to_its_limit)
+{
+	std::string s(readme_max - 4, ' ');
+	s += "unheadered";
+	std::string utf8;
+	ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(s.data()), s.size(), utf8));
+	EXPECT_EQ(utf8.size(), readme_max);
+	EXPECT_EQ(utf8.find("unheadered"), std::string::npos);
+	EXPECT_EQ(utf8.compare(utf8.size() - 4, 4, "unhe"), 0);
+}
+
+// The text of a Shift-JIS readme read to its statement, as a release has it.
+TEST(readme, shift_jis_statement)
+{
+	std::string sjis = "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x52\x4f\x4d\x97\x70\x82\xc5\x82\xb7\x81\x42";
+	std::string utf8;
+	ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(sjis.data()), sjis.size(), utf8));
+	EXPECT_EQ(summary(utf8, {}), "with");
+}
+
+// Any bytes: text or not, and statements of bounded number and length.
+TEST(readme, any_bytes)
+{
+	const std::string alphabet = "headr (0123456789.,:;?!\"' \n\xE3\x81\x82\xFF";
+	std::string s;
+	uint32_t x = 1;
+	for (int i = 0; i < 200000; i++) {
+		x = x * 1103515245 + 12345;
+		s += alphabet[(x >> 16) % alphabet.size()];
+	}
+	std::string utf8;
+	readme_text(reinterpret_cast<const unsigned char *>(s.data()), s.size(), utf8);
+	for (const statement &st : readme_statements(s, {"a.ips", "b.ips"}))
+		EXPECT_LE(st.text.size(), 210u);
+}
+
+} // namespace
