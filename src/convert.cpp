@@ -80,8 +80,9 @@ static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &c
 }
 
 // The conversion proper, from the heading to the end marker; src has given
-// its magic.
-static int run(reader &src, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap)
+// its magic. trailer: whether the input holds bytes after its end marker.
+static int run(reader &src, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap,
+               bool &trailer)
 {
 	writer dst = make_writer(ofd, obuf, cap);
 	report_heading(rep);
@@ -91,7 +92,7 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 	ips_start(dst, magic_last);
 	uint64_t chunkno = 0;
 	ending how = convert_records(src, dst, rep, chunkno);
-	bool trailer = how == ended && more(src); // bytes after the end marker
+	trailer = how == ended && more(src);
 	if (src.failed)
 		how = read_failed;
 	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, magic_last))
@@ -101,8 +102,6 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 
 	switch (how) {
 	case ended:
-		if (trailer)
-			give_literal(rep, "truncate ignored");
 		return exit_ok;
 	case cut:
 		return say(rep, exit_fail, "input ends inside chunk %" PRIu64, chunkno);
@@ -156,6 +155,7 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
+	bool trailer = false;
 	if (same_file(src.fd, ofd))
 		// Were the output the input, the patch would be gone before it is read.
 		status = say(rep, exit_fail, "input and output are the same file: %s", out_name);
@@ -168,7 +168,7 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 	else if (kind == kind_regular && !empty_file(ofd))
 		status = say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	else
-		status = run(src, in_name, ofd, out_name, rep, cap);
+		status = run(src, in_name, ofd, out_name, rep, cap, trailer);
 
 	// Some file systems say only when the file is closed that a write
 	// failed. The copy keeps the file at hand, to empty it then.
@@ -180,6 +180,10 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 	}
 	if (spare >= 0)
 		close_file(spare);
+	// The notice is said only of a patch that is whole: a failure's line
+	// takes its place, as the report ends in one or the other.
+	if (status == exit_ok && trailer)
+		give_literal(rep, "truncate ignored");
 	return status;
 }
 

@@ -461,6 +461,13 @@ const cli_case cases[] = {
 	 .unix_only = true,
 	 .wrapper = failing("close", "out.ips", 1, "EIO")},
 
+	{.name = "closing the output fails after bytes past the end marker: the failure alone",
+	 .input = two_records + marker + hex("12 34 56"),
+	 .report = two_rows + "cannot write output out.ips: Input/output error\n",
+	 .status = 1,
+	 .output = "",
+	 .unix_only = true,
+	 .wrapper = failing("close", "out.ips", 1, "EIO")},
 	// runs that are cut short leave no patch that reads as whole
 	{.name = "file-size limit: a write error, output emptied",
 	 .input = big_patch,
