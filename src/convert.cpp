@@ -145,6 +145,19 @@ static int replaceable(const char *oname, int ofd)
 	return ok;
 }
 
+// A refusal where standard output is a file that must be kept as it is,
+// such as the input that ">>" appends to: the line goes to standard error,
+// and where that is the file too, nothing can be said.
+static int say_aside(int kept, const char *what, const char *name)
+{
+	static char ebuf[shown_max + 64];
+	writer err = make_writer(2, ebuf, sizeof ebuf);
+	if (!same_file(kept, 2))
+		say(err, exit_fail, "%s and standard output are the same file: %s", what, name);
+	flush(err);
+	return exit_fail;
+}
+
 // Opens the output without emptying it, so that nothing is lost before it
 // is known to be a file that may be replaced, then runs.
 static int to_output(reader &src, const char *in_name, const char *oname, const char *out_name, writer &rep,
@@ -155,13 +168,18 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
+	uint64_t size = 0;
 	bool trailer = false;
 	if (same_file(src.fd, ofd))
 		// Were the output the input, the patch would be gone before it is read.
 		status = say(rep, exit_fail, "input and output are the same file: %s", out_name);
 	else if (same_file(1, ofd))
-		// The report and the patch would overwrite each other.
-		status = say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
+		// The report and the patch would overwrite each other. The line
+		// goes where the report would, unless that is into what the output
+		// holds (">>" appends to it): that is kept.
+		status = kind == kind_regular && !(size_of(ofd, size) && size == 0)
+		                 ? say_aside(ofd, "output", out_name)
+		                 : say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
 	else if (kind == kind_regular && (may = replaceable(oname, ofd)) != 1)
 		status = may < 0 ? say(rep, exit_fail, "cannot read output %s: %s", out_name, strerror(errno))
 		                 : say(rep, exit_fail, "output exists and is not an IPS patch: %s", out_name);
@@ -218,14 +236,8 @@ int convert(const char *iname, const char *oname, size_t cap)
 	} else if (kind_of(ifd) == kind_dir) {
 		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(EISDIR));
 	} else if (same_file(ifd, 1)) {
-		// The report would be written into the patch while it is read. The
-		// line goes to standard error, as on standard output it would be;
-		// where that is the input too, nothing can be said.
-		static char ebuf[sizeof in_name + 64];
-		writer err = make_writer(2, ebuf, sizeof ebuf);
-		if (!same_file(ifd, 2))
-			say(err, exit_fail, "input and standard output are the same file: %s", in_name);
-		flush(err);
+		// The report would be written into the patch while it is read.
+		say_aside(ifd, "input", in_name);
 	} else {
 		status = from_input(ifd, in_name, oname, out_name, rep, cap);
 	}
