@@ -119,14 +119,20 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 	return exit_fail;
 }
 
+// Whether fd is open on a regular file of no bytes.
+static bool holds_nothing(int fd)
+{
+	uint64_t size = 0;
+	return size_of(fd, size) && size == 0;
+}
+
 // Whether the output open as ofd, an existing regular file, may be
 // replaced: it is empty, a patch, or what a run cut short left. Anything
 // else, such as the ROM named where the patch should be, is kept. -1 and
 // errno where it cannot be read to tell.
 static int replaceable(const char *oname, int ofd)
 {
-	uint64_t size = 0;
-	if (size_of(ofd, size) && size == 0)
+	if (holds_nothing(ofd))
 		return 1;
 	// The output is open for writing only; the name is opened once more,
 	// and the file it now names must be the one open.
@@ -168,7 +174,6 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
-	uint64_t size = 0;
 	bool trailer = false;
 	if (same_file(src.fd, ofd))
 		// Were the output the input, the patch would be gone before it is read.
@@ -177,7 +182,7 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 		// The report and the patch would overwrite each other. The line
 		// goes where the report would, unless that is into what the output
 		// holds (">>" appends to it): that is kept.
-		status = kind == kind_regular && !(size_of(ofd, size) && size == 0)
+		status = kind == kind_regular && !holds_nothing(ofd)
 		                 ? say_aside(ofd, "output", out_name)
 		                 : say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
 	else if (kind == kind_regular && (may = replaceable(oname, ofd)) != 1)
