@@ -83,8 +83,11 @@ bool empty_file(int fd);
 // While fd is the output, being ended by an interrupt, a hang-up or a
 // termination request first empties it (when it is a regular file), so
 // that a cut patch never reads as a whole one; -1 stops that. Windows has
-// no hang-up signal: a closed console ends the program without this, and
-// the magic, written last, is what keeps the output from reading as whole.
+// no hang-up signal: a closed console (or Ctrl-Break) ends the program
+// without this; and its Ctrl-C handler runs on a thread of its own, beside
+// the conversion, whose next write may still land after the output is
+// emptied. There the magic, written last, is what keeps the output from
+// reading as whole.
 void guard_output(int fd);
 
 #endif
