@@ -80,8 +80,9 @@ static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &c
 }
 
 // The conversion proper, from the heading to the end marker; src has given
-// its magic.
-static int run(reader &src, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap)
+// its magic. trailer: whether the input holds bytes after its end marker.
+static int run(reader &src, const char *in_name, int ofd, const char *out_name, writer &rep, size_t cap,
+               bool &trailer)
 {
 	writer dst = make_writer(ofd, obuf, cap);
 	report_heading(rep);
@@ -91,7 +92,7 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 	ips_start(dst, magic_last);
 	uint64_t chunkno = 0;
 	ending how = convert_records(src, dst, rep, chunkno);
-	bool trailer = how == ended && more(src); // bytes after the end marker
+	trailer = how == ended && more(src);
 	if (src.failed)
 		how = read_failed;
 	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, magic_last))
@@ -101,8 +102,6 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 
 	switch (how) {
 	case ended:
-		if (trailer)
-			give_literal(rep, "truncate ignored");
 		return exit_ok;
 	case cut:
 		return say(rep, exit_fail, "input ends inside chunk %" PRIu64, chunkno);
@@ -120,14 +119,20 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 	return exit_fail;
 }
 
+// Whether fd is open on a regular file of no bytes.
+static bool holds_nothing(int fd)
+{
+	uint64_t size = 0;
+	return size_of(fd, size) && size == 0;
+}
+
 // Whether the output open as ofd, an existing regular file, may be
 // replaced: it is empty, a patch, or what a run cut short left. Anything
 // else, such as the ROM named where the patch should be, is kept. -1 and
 // errno where it cannot be read to tell.
 static int replaceable(const char *oname, int ofd)
 {
-	uint64_t size = 0;
-	if (size_of(ofd, size) && size == 0)
+	if (holds_nothing(ofd))
 		return 1;
 	// The output is open for writing only; the name is opened once more,
 	// and the file it now names must be the one open.
@@ -146,6 +151,19 @@ static int replaceable(const char *oname, int ofd)
 	return ok;
 }
 
+// A refusal where standard output is a file that must be kept as it is,
+// such as the input that ">>" appends to: the line goes to standard error,
+// and where that is the file too, nothing can be said.
+static int say_aside(int kept, const char *what, const char *name)
+{
+	static char ebuf[shown_max + 64];
+	writer err = make_writer(2, ebuf, sizeof ebuf);
+	if (!same_file(kept, 2))
+		say(err, exit_fail, "%s and standard output are the same file: %s", what, name);
+	flush(err);
+	return exit_fail;
+}
+
 // Opens the output without emptying it, so that nothing is lost before it
 // is known to be a file that may be replaced, then runs.
 static int to_output(reader &src, const char *in_name, const char *oname, const char *out_name, writer &rep,
@@ -156,19 +174,24 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
+	bool trailer = false;
 	if (same_file(src.fd, ofd))
 		// Were the output the input, the patch would be gone before it is read.
 		status = say(rep, exit_fail, "input and output are the same file: %s", out_name);
 	else if (same_file(1, ofd))
-		// The report and the patch would overwrite each other.
-		status = say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
+		// The report and the patch would overwrite each other. The line
+		// goes where the report would, unless that is into what the output
+		// holds (">>" appends to it): that is kept.
+		status = kind == kind_regular && !holds_nothing(ofd)
+		                 ? say_aside(ofd, "output", out_name)
+		                 : say(rep, exit_fail, "output and standard output are the same file: %s", out_name);
 	else if (kind == kind_regular && (may = replaceable(oname, ofd)) != 1)
 		status = may < 0 ? say(rep, exit_fail, "cannot read output %s: %s", out_name, strerror(errno))
 		                 : say(rep, exit_fail, "output exists and is not an IPS patch: %s", out_name);
 	else if (kind == kind_regular && !empty_file(ofd))
 		status = say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
 	else
-		status = run(src, in_name, ofd, out_name, rep, cap);
+		status = run(src, in_name, ofd, out_name, rep, cap, trailer);
 
 	// Some file systems say only when the file is closed that a write
 	// failed. The copy keeps the file at hand, to empty it then.
@@ -180,6 +203,10 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 	}
 	if (spare >= 0)
 		close_file(spare);
+	// The notice is said only of a patch that is whole: a failure's line
+	// takes its place, as the report ends in one or the other.
+	if (status == exit_ok && trailer)
+		give_literal(rep, "truncate ignored");
 	return status;
 }
 
@@ -214,14 +241,8 @@ int convert(const char *iname, const char *oname, size_t cap)
 	} else if (kind_of(ifd) == kind_dir) {
 		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(EISDIR));
 	} else if (same_file(ifd, 1)) {
-		// The report would be written into the patch while it is read. The
-		// line goes to standard error, as on standard output it would be;
-		// where that is the input too, nothing can be said.
-		static char ebuf[sizeof in_name + 64];
-		writer err = make_writer(2, ebuf, sizeof ebuf);
-		if (!same_file(ifd, 2))
-			say(err, exit_fail, "input and standard output are the same file: %s", in_name);
-		flush(err);
+		// The report would be written into the patch while it is read.
+		say_aside(ifd, "input", in_name);
 	} else {
 		status = from_input(ifd, in_name, oname, out_name, rep, cap);
 	}

@@ -13,8 +13,9 @@ enum { exit_ok = 0, exit_fail = 1 };
 const size_t buffer_size = 1 << 18;
 
 // Converts the patch iname into oname, prints the report and every failure
-// on standard output, and returns the exit status. Whatever it opens, it
-// closes. The output is left as it was where the input cannot be used (it
+// on standard output (a failure on standard error where standard output is
+// the input, or an output that holds something), and returns the exit
+// status. Whatever it opens, it closes. The output is left as it was where the input cannot be used (it
 // cannot be opened or read, or lacks the magic) or where the output must
 // not be replaced (it is the input or standard output, or an existing file
 // that is not a patch). Otherwise it is either a complete patch or, where

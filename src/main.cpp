@@ -6,10 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+// A line that is all the run does: printed, or the run failed.
+static int said(void)
+{
+	return fflush(stdout) == 0 && !ferror(stdout) ? exit_ok : exit_fail;
+}
+
 static int usage(const char *prog)
 {
 	printf("usage: %s <input.ips> <output.ips>\n", prog);
-	return exit_ok;
+	return said();
 }
 
 int main(int argc, char **argv)
@@ -24,7 +30,7 @@ int main(int argc, char **argv)
 			return usage(prog);
 		if (strcmp(argv[i], "--version") == 0) {
 			puts("ips-headerless " IPS_VERSION);
-			return exit_ok;
+			return said();
 		}
 	}
 	if (argc < 3)

@@ -15,18 +15,21 @@
 #include <cstdint>
 
 // Readies the standard streams before any file is opened; false when that
-// cannot be done. Descriptors 0 to 2 are kept taken (Windows's runtime
-// keeps them so itself), so that no file of the program's becomes its
-// standard output; a reader of the report that goes
-// away, or a file-size limit, makes writes fail instead of ending the run;
-// and on Windows too every line ends in LF alone, byte for byte as elsewhere.
+// cannot be done. Descriptors 0 to 2 that are on no file (closed, or never
+// given, as to a program that a window's program starts) are given the null
+// device, opened for reading only, so that no file of the program's becomes
+// its standard output, none is taken for it, and the report fails to be
+// written; a reader of the report that goes away, or a file-size limit,
+// makes writes fail instead of ending the run; and on Windows too every line
+// ends in LF alone, byte for byte as elsewhere.
 bool ready_standard_streams();
 
 // The program's arguments, as UTF-8, each as the shell passed it: no
 // pattern such as *.ips is expanded here, so that a pattern the shell left
 // alone is a name that cannot be opened, never a list of files of which the
 // second would be overwritten. On Windows they are taken from the wide
-// command line, so that any name the system allows comes through.
+// command line, so that any name the system allows comes through, but for a
+// UTF-16 surrogate without its pair, which no UTF-8 holds: it becomes U+FFFD.
 char **utf8_args(int &argc, char **argv);
 
 // Opens a name (UTF-8 on Windows, any bytes elsewhere) for reading, or for
@@ -80,8 +83,11 @@ bool empty_file(int fd);
 // While fd is the output, being ended by an interrupt, a hang-up or a
 // termination request first empties it (when it is a regular file), so
 // that a cut patch never reads as a whole one; -1 stops that. Windows has
-// no hang-up signal: a closed console ends the program without this, and
-// the magic, written last, is what keeps the output from reading as whole.
+// no hang-up signal: a closed console (or Ctrl-Break) ends the program
+// without this; and its Ctrl-C handler runs on a thread of its own, beside
+// the conversion, whose next write may still land after the output is
+// emptied. There the magic, written last, is what keeps the output from
+// reading as whole.
 void guard_output(int fd);
 
 #endif

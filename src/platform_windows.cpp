@@ -17,8 +17,35 @@ extern "C" {
 int _dowildcard = 0;
 }
 
+// Whether descriptor fd is on no file: closed, or, as in a program started
+// without standard streams, on a handle that is none.
+static bool on_no_file(int fd)
+{
+	HANDLE h = (HANDLE)_get_osfhandle(fd);
+	if (h == INVALID_HANDLE_VALUE || h == (HANDLE)-2 || h == nullptr)
+		return true;
+	SetLastError(NO_ERROR);
+	return GetFileType(h) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR;
+}
+
 bool ready_standard_streams()
 {
+	// A descriptor on no file is given NUL opened for reading only, as
+	// elsewhere /dev/null takes a closed one: the report then fails to be
+	// written, and no file is taken for standard output that is not it.
+	for (int fd = 0; fd < 3; fd++) {
+		if (!on_no_file(fd))
+			continue;
+		int nul = _open("NUL", _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+		if (nul < 0)
+			return false;
+		if (nul != fd) {
+			bool ok = _dup2(nul, fd) == 0;
+			_close(nul);
+			if (!ok)
+				return false;
+		}
+	}
 	_setmode(1, _O_BINARY);
 	_setmode(2, _O_BINARY);
 	// A console shows the UTF-8 of file names as it is written.

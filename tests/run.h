@@ -22,9 +22,10 @@ inline std::vector<std::string> command;
 // Where the program's standard output goes: a pipe read to its end; a pipe
 // whose reader goes away at once; a non-blocking pipe whose reader starts
 // late; nowhere, with standard input closed too; a full device; the output
-// file itself, as "> out.ips" would; the input, as ">> in.ips" would; the
-// input with standard error too, as ">> in.ips 2>&1" would.
-enum class report_to { pipe, gone, slow, closed, full, output, input, input_with_errors };
+// file itself, as "> out.ips" would, or as ">> out.ips" would, alone and
+// with standard error too; the input, as ">> in.ips" would; the input with
+// standard error too, as ">> in.ips 2>&1" would.
+enum class report_to { pipe, gone, slow, closed, full, output, output_appended, output_with_errors, input, input_with_errors };
 
 // Whether the program is a Windows one, run under Wine.
 inline bool windows_program()
@@ -85,13 +86,15 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
 	else if (to == report_to::output)
 		posix_spawn_file_actions_addopen(&fa, 1, "out.ips", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	else if (to == report_to::output_appended || to == report_to::output_with_errors)
+		posix_spawn_file_actions_addopen(&fa, 1, "out.ips", O_WRONLY | O_APPEND, 0);
 	else if (to == report_to::input || to == report_to::input_with_errors)
 		posix_spawn_file_actions_addopen(&fa, 1, "in.ips", O_WRONLY | O_APPEND, 0);
 	else {
 		posix_spawn_file_actions_addclose(&fa, 0);
 		posix_spawn_file_actions_addclose(&fa, 1);
 	}
-	if (to == report_to::input_with_errors)
+	if (to == report_to::input_with_errors || to == report_to::output_with_errors)
 		posix_spawn_file_actions_adddup2(&fa, 1, 2);
 	posix_spawn_file_actions_addclose(&fa, fd[0]);
 	posix_spawn_file_actions_addclose(&fa, fd[1]);
