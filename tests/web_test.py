@@ -545,14 +545,23 @@ class PageTest(unittest.TestCase):
                 z.writestr(zipfile.ZipInfo(path), data, compress_type=method)
         write(os.path.join(self.inputs, 'Game v1.0.zip'), buf.getvalue())
         write(os.path.join(self.inputs, 'not-a.zip'), b'PK\x03\x04 but nothing more')
+        # a stored entry with one byte changed after its CRC was taken
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, 'w') as z:
+            z.writestr(zipfile.ZipInfo('damaged.ips'), SAMPLE, compress_type=zipfile.ZIP_STORED)
+        damaged = bytearray(buf.getvalue())
+        damaged[damaged.index(SAMPLE) + 10] ^= 1
+        write(os.path.join(self.inputs, 'Damaged.zip'), bytes(damaged))
         self.open_page(self.urls()[0])
-        self.pick('Game v1.0.zip', 'not-a.zip')
-        results = self.results(4)
-        group = self.driver.find_element(By.CSS_SELECTOR, 'section.release')
+        self.pick('Game v1.0.zip', 'not-a.zip', 'Damaged.zip')
+        results = self.results(5)
+        group = self.driver.find_element(By.CSS_SELECTOR, 'section.release[data-release="Game v1.0.zip"]')
         self.assertEqual(group.get_attribute('data-release'), 'Game v1.0.zip')
         self.assertIn('docs/readme.txt, shot.png', group.find_element(By.CSS_SELECTOR, '.others').text)
         cards = {r.get_attribute('data-file'): r for r in results}
-        self.assertEqual(set(cards), {'Game_H.ips', 'nh/Game_NH.ips', 'huge.ips', 'not-a.zip'})
+        self.assertEqual(set(cards), {'Game_H.ips', 'nh/Game_NH.ips', 'huge.ips', 'not-a.zip', 'damaged.ips'})
+        self.assertIn('damaged', cards['damaged.ips'].text)
+        self.assertEqual(cards['damaged.ips'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
         self.assertIn('could not be opened', cards['not-a.zip'].text)
         self.assertIn('larger than 64 MiB', cards['huge.ips'].text)
         self.assertEqual(cards['huge.ips'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])

@@ -31,6 +31,7 @@ function writable(FS, minor, sink) {
 }
 
 const instances = new Map();
+const KEEP_HEAP = 64 << 20;
 
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
@@ -131,6 +132,10 @@ async function runMain(createModule, program, args, make) {
   } finally {
     it.FS.chdir('/work');
     removeTree(it.FS, dir);
+    // A module's memory grows and never shrinks: one that a large input
+    // grew is let go, and the next call makes it anew.
+    if (it.m.HEAPU8.length > KEEP_HEAP)
+      instances.delete(createModule);
   }
 }
 

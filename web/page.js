@@ -15,7 +15,7 @@ const tally = document.getElementById('tally');
 const ROM_NAME = /\.(sfc|smc|swc|fig|pce|nes)$/i;
 const README_NAME = /\.(txt|md|nfo|doc)$/i;
 
-let rom = null; // { file, name, size, kind: 'snes' | 'nes', header: 'yes' | 'no' | 'unknown', cut }
+let rom = null; // { file, name, size, kind: 'snes' | 'nes', header: 'yes' | 'no' | 'unknown' }
 const cards = [];
 const queue = [];
 let running = null;
@@ -91,6 +91,11 @@ function hear(c, d) {
     showActions(c);
     // A card that offers nothing failed, whatever the reason.
     finish(c, downloads(c).length > 0, d.status === 0 ? 'converted, ' + summaryWords(d.counts) : plainFailure(d.lastLine));
+    finishJob(c);
+  } else if (c.finished) {
+    // A check again, with a new ROM, that could not run: the card keeps
+    // what it showed.
+    setState(c, 'It could not be checked again with the ROM: ' + (d.message || 'the file could not be read') + '.');
     finishJob(c);
   } else if (d.type === 'unreadable') {
     fail(c, 'This file could not be read: it may have been moved or removed, or be a folder.', 'could not be read');

@@ -8,6 +8,7 @@
 'use strict';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
+const utf8 = s => new TextEncoder().encode(s);
 
 // A message at each MiB read, and at the end.
 function teller(id, step) {
@@ -25,14 +26,27 @@ function teller(id, step) {
 const said = e => e && typeof e.errno === 'number' ? 'the page\'s file system refused the file (errno ' + e.errno + ')'
                                               : String(e && e.message || e);
 
-// Both modules are made as the page opens, so that the first patch chosen
-// waits for no compiling.
-ready(createIpsHeaderCheck, 'ips-header-check').catch(() => {});
-ready(createIpsHeaderless, 'ips-headerless').catch(() => {});
+// Both modules are made as the page opens and run once on a made-up patch
+// of a few thousand records, so that the first patch chosen waits for no
+// compiling: the browser compiles a module's hot code better only once it
+// has run a while.
+const warmed = (async () => {
+  const records = 4096, patch = new Uint8Array(5 + records * 21 + 3);
+  patch.set(utf8('PATCH'));
+  for (let i = 0, at = 5; i < records; i++, at += 21) {
+    const off = 0x8000 + i * 32;
+    patch.set([off >> 16, off >> 8 & 255, off & 255, 0, 16], at);
+  }
+  patch.set(utf8('EOF'), patch.length - 3);
+  const none = { put: () => {} };
+  await checkPatch(createIpsHeaderCheck, 'warm.ips', patch);
+  await convertPatch(createIpsHeaderless, 'warm.ips', patch, 'warm-out.ips', { report: none, output: none });
+})().catch(() => {});
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size } or null, convert }.
 onmessage = async ({ data: { id, patch, release, rom, convert } }) => {
+  await warmed;
   let bytes, files;
   try {
     bytes = await read(patch.file);
