@@ -149,7 +149,7 @@ const verdict_case cases[] = {
 	 magic + hooks_and_code(0) + plain(0x8A00, "u") + plain(0x10A00, "v") + plain(0x18A00, "w") + marker,
 	 cannot_tell, "decision", "too little", "landings"},
 
-	// the attacks of issue 19: thin, repeated or cut evidence
+	// attacks: thin, repeated or cut evidence that must not decide
 	{"one 1-byte record at 0x401FF", magic + hex("04 01 FF 00 01 01") + marker, cannot_tell, "decision",
 	 "one place", ""},
 	{"one 4-byte write at 0x81DC", magic + hex("00 81 DC 00 04 12 34 ED CB") + marker, cannot_tell, "decision",
