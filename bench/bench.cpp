@@ -1,8 +1,11 @@
 // Times ips-headerless against cp on the same inputs, in interleaved rounds.
 // Usage: bench PROGRAM DIR ROUNDS SHAPE:SCALE...
+//        bench --check CHECKER PROGRAM DIR ROUNDS SHAPE:SCALE...
 // DIR holds SHAPE-SCALE.ips, made by gen. Per input it prints the median of
 // the per-round ratios to cp (report to /dev/null and to a file), records
-// and MiB per second, and the peak resident size.
+// and MiB per second, and the peak resident size. With --check it times
+// ips-header-check (CHECKER PATCH) against ips-headerless (PROGRAM PATCH
+// OUT) instead: the median of the per-round ratios, and both peak sizes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +26,9 @@ struct timing {
 	long rss_kib;
 };
 
-// Runs argv with its standard output to report, and measures it.
-timing measure(const std::vector<std::string> &args, const char *report)
+// Runs argv with its standard output to report, and measures it; any exit
+// status up to most is a result, a higher one or a signal a failure.
+timing measure(const std::vector<std::string> &args, const char *report, int most = 0)
 {
 	posix_spawn_file_actions_t fa;
 	posix_spawn_file_actions_init(&fa);
@@ -45,7 +49,7 @@ timing measure(const std::vector<std::string> &args, const char *report)
 	wait4(pid, &ws, 0, &ru);
 	clock_gettime(CLOCK_MONOTONIC, &t1);
 	posix_spawn_file_actions_destroy(&fa);
-	if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
+	if (!WIFEXITED(ws) || WEXITSTATUS(ws) > most) {
 		fprintf(stderr, "bench: %s failed\n", argv[0]);
 		exit(1);
 	}
@@ -75,10 +79,75 @@ long count_rows(const std::string &path)
 
 } // namespace
 
+// The input that SHAPE:SCALE names in dir: its name (SHAPE-SCALE), its
+// path and its size; false, said, when gen has not made it.
+bool input_of(const std::string &dir, const std::string &arg, std::string &name, std::string &in, struct stat &st)
+{
+	name = arg.substr(0, arg.find(':')) + "-" + arg.substr(arg.find(':') + 1);
+	in = dir + "/" + name + ".ips";
+	if (stat(in.c_str(), &st) == 0)
+		return true;
+	fprintf(stderr, "bench: no %s\n", in.c_str());
+	return false;
+}
+
+// The check against the conversion, on each input: both read the whole
+// patch (a cut one too), the check says its verdict (0, 1 or 2) and the
+// conversion writes its output or refuses (0 or 1).
+int check_against(const std::string &check, const std::string &prog, const std::string &dir, int rounds,
+                  char **inputs, int n)
+{
+	const std::string out = dir + "/out.ips";
+	printf("%-12s %8s %12s %10s %9s %12s %11s\n", "input", "MiB", "convert ms", "check ms", "x convert",
+	       "convert KiB", "check KiB");
+	std::vector<double> all;
+	for (int i = 0; i < n; i++) {
+		std::string arg = inputs[i];
+		std::string name, in;
+		struct stat st;
+		if (!input_of(dir, arg, name, in, st))
+			return 1;
+		std::vector<double> conv_t, check_t, ratio;
+		long conv_rss = 0, check_rss = 0;
+		for (int r = 0; r < rounds; r++) {
+			timing c{}, k{};
+			for (int which = 0; which < 2; which++) {
+				unlink(out.c_str());
+				if ((which == 0) == (r % 2 == 0))
+					c = measure({prog, in, out}, "/dev/null", 1);
+				else
+					k = measure({check, in}, "/dev/null", 2);
+			}
+			conv_t.push_back(c.seconds);
+			check_t.push_back(k.seconds);
+			ratio.push_back(k.seconds / c.seconds);
+			conv_rss = std::max(conv_rss, c.rss_kib);
+			check_rss = std::max(check_rss, k.rss_kib);
+		}
+		printf("%-12s %8.1f %12.1f %10.1f %8.2fx %12ld %11ld\n", name.c_str(), double(st.st_size) / 1048576,
+		       median(conv_t) * 1e3, median(check_t) * 1e3, median(ratio), conv_rss, check_rss);
+		all.push_back(median(ratio));
+		fflush(stdout);
+	}
+	printf("summary: %zu inputs, %d rounds, check to conversion from %.2fx to %.2fx (median %.2fx)\n", all.size(),
+	       rounds, *std::min_element(all.begin(), all.end()), *std::max_element(all.begin(), all.end()),
+	       median(all));
+	unlink(out.c_str());
+	return 0;
+}
+
 int main(int argc, char **argv)
 {
+	if (argc >= 7 && std::string(argv[1]) == "--check") {
+		int rounds = atoi(argv[5]);
+		if (rounds < 1) {
+			fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+			return 2;
+		}
+		return check_against(argv[2], argv[3], argv[4], rounds, argv + 6, argc - 6);
+	}
 	if (argc < 5) {
-		fprintf(stderr, "usage: %s PROGRAM DIR ROUNDS SHAPE:SCALE...\n", argv[0]);
+		fprintf(stderr, "usage: %s [--check CHECKER] PROGRAM DIR ROUNDS SHAPE:SCALE...\n", argv[0]);
 		return 2;
 	}
 	const std::string prog = argv[1], dir = argv[2];
@@ -94,13 +163,10 @@ int main(int argc, char **argv)
 	std::vector<double> all;
 	for (int i = 4; i < argc; i++) {
 		std::string arg = argv[i];
-		std::string name = arg.substr(0, arg.find(':')) + "-" + arg.substr(arg.find(':') + 1);
-		std::string in = dir + "/" + name + ".ips";
+		std::string name, in;
 		struct stat st;
-		if (stat(in.c_str(), &st) != 0) {
-			fprintf(stderr, "bench: no %s\n", in.c_str());
+		if (!input_of(dir, arg, name, in, st))
 			return 1;
-		}
 		std::vector<double> cp_t, ips_t, to_null, to_file;
 		long rss = 0;
 		for (int r = 0; r < rounds; r++) {

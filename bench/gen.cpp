@@ -1,6 +1,8 @@
 // Writes a large IPS patch of one shape, the same bytes every time.
-// Usage: gen SHAPE SCALE OUT   (SHAPE: big mixed small rle header;
-// SCALE: a multiple of the shape's size, 1/16 and the like allowed)
+// Usage: gen SHAPE SCALE OUT   (SHAPE: big mixed small rle header, and for
+// the verdict's bounds bytes repeat jsl; SCALE: a multiple of the shape's
+// size, 1/16 and the like allowed)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +81,7 @@ uint32_t anywhere()
 int main(int argc, char **argv)
 {
 	if (argc != 4) {
-		fprintf(stderr, "usage: %s big|mixed|small|rle|header SCALE OUT\n", argv[0]);
+		fprintf(stderr, "usage: %s big|mixed|small|rle|header|bytes|repeat|jsl SCALE OUT\n", argv[0]);
 		return 2;
 	}
 	const std::string shape = argv[1];
@@ -118,6 +120,24 @@ int main(int argc, char **argv)
 			uint32_t off = below(0x1F8);
 			plain(off, 1 + below(8));
 		}
+	} else if (shape == "bytes") {
+		// 2^24 one-byte records at random places.
+		for (uint64_t i = 0; i < uint64_t((1 << 24) * scale); i++)
+			plain(anywhere(), 1);
+	} else if (shape == "repeat") {
+		// One 4-byte record, a JSL, 10 million times: 90 MB.
+		const unsigned char jsl[9] = {0x01, 0x23, 0x45, 0x00, 0x04, 0x22, 0x00, 0x80, 0x81};
+		for (uint64_t i = 0; i < million * 10; i++)
+			put(jsl, sizeof jsl);
+	} else if (shape == "jsl") {
+		// 210 MB of 0x22 after the magic: records at 0x222222 of 0x2222
+		// bytes, every one of them a JSL opcode, the last one cut short.
+		static unsigned char run[1 << 16];
+		memset(run, 0x22, sizeof run);
+		for (uint64_t n = uint64_t(210e6 * scale); n > 0; n -= std::min<uint64_t>(n, sizeof run))
+			put(run, std::min<uint64_t>(n, sizeof run));
+		fwrite(buf, 1, used, out);
+		return fclose(out) == 0 ? 0 : 1;
 	} else {
 		fprintf(stderr, "gen: no shape %s\n", shape.c_str());
 		return 2;

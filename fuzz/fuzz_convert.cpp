@@ -3,6 +3,7 @@
 // headerless target what the input did to the headered one.
 #include "apply.h"
 #include "convert.h"
+#include "fuzz.h"
 #include "patch.h"
 
 #include <cstdint>
@@ -14,22 +15,11 @@
 
 static std::string in_path, out_path;
 
-static void check(bool ok, const char *what)
-{
-	if (!ok) {
-		fprintf(stderr, "fuzz: %s\n", what);
-		abort();
-	}
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	// Memory-backed where there is such a folder: the input is written anew every run.
-	char shm[] = "/dev/shm/ips-fuzz-XXXXXX", tmp[] = "/tmp/ips-fuzz-XXXXXX";
-	char *tmpl = access("/dev/shm", W_OK) == 0 ? shm : tmp;
-	check(mkdtemp(tmpl) != nullptr, "cannot make a folder");
-	in_path = std::string(tmpl) + "/in.ips";
-	out_path = std::string(tmpl) + "/out.ips";
+	std::string folder = fuzz_folder("ips-fuzz");
+	in_path = folder + "/in.ips";
+	out_path = folder + "/out.ips";
 	int null = open("/dev/null", O_WRONLY);
 	check(null >= 0 && dup2(null, 1) == 1, "cannot silence the report");
 	return 0;

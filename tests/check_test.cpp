@@ -10,8 +10,10 @@
 
 namespace {
 
-const std::string with = magic + plain(0x101DC, "abcd") + marker;    // a checksum 0x200 late
-const std::string without = magic + plain(0x7FDC, "abcd") + marker;  // a checksum in its place
+// An agreeing checksum and a field (one record alone never decides), 0x200
+// late or in their places.
+const std::string with = magic + plain(0x101DC, hex("12 34 ED CB")) + plain(0x101D5, "\x21") + marker;
+const std::string without = magic + plain(0x7FDC, hex("12 34 ED CB")) + plain(0x7FD7, "\x0c") + marker;
 const std::string unknown = magic + plain(0x123456, "ab") + marker;
 
 // A file of the case's folder besides p.ips.

@@ -1,5 +1,6 @@
-// The verdict, rule by rule and where rules conflict: small patches built
-// here, each row naming the rule it proves.
+// The verdict, rule by rule, where rules conflict, and against the patches
+// that thin, repeated or cut evidence would fool: small patches built here,
+// each row naming the rule it proves.
 #include "verdict.h"
 
 #include "patch.h"
@@ -11,14 +12,20 @@
 
 namespace {
 
-judgement judged(const std::string &patch)
+int gathered(const std::string &patch, evidence &e)
 {
 	int fd = memfd_create("patch", 0);
 	EXPECT_EQ(write(fd, patch.data(), patch.size()), ssize_t(patch.size()));
 	lseek(fd, 0, SEEK_SET);
-	evidence e;
-	EXPECT_EQ(gather_patch(fd, e), 0);
+	int got = gather_patch(fd, e);
 	close(fd);
+	return got;
+}
+
+judgement judged(const std::string &patch)
+{
+	evidence e;
+	EXPECT_EQ(gathered(patch, e), 0);
 	return judge(e);
 }
 
@@ -27,70 +34,150 @@ std::string bytes(size_t n, char c = 'x')
 	return std::string(n, c);
 }
 
+std::string times(int n, const std::string &s)
+{
+	std::string all;
+	while (n-- > 0)
+		all += s;
+	return all;
+}
+
 // A JSL to a SNES address, as the patch's payload holds it.
 std::string jsl(uint32_t addr)
 {
 	return {char(0x22), char(addr & 0xFF), char(addr >> 8 & 0xFF), char(addr >> 16)};
 }
 
+// A checksum's complement and checksum that agree (0x3412 ^ 0xCBED is 0xFFFF),
+// and four bytes that do not.
+const std::string agreeing = hex("12 34 ED CB"), disagreeing = "abcd";
+
+// Hooks that call three blocks of new code, at 0x8000, 0x10000 and 0x18000
+// of a LoROM file without a header, moved by shift.
+std::string hooks_and_code(uint32_t shift)
+{
+	return plain(0x1000 + shift, jsl(0x818000)) + plain(0x2000 + shift, jsl(0x828000)) +
+	       plain(0x3000 + shift, jsl(0x838000)) + plain(0x8000 + shift, "r") + plain(0x10000 + shift, "s") +
+	       plain(0x18000 + shift, "t");
+}
+
 struct verdict_case {
 	const char *name;
 	std::string patch;
 	verdict want;
-	std::string clue; // a clue's text holds this
+	const char *rule;   // a clue of this rule is given ("" for none in particular)
+	std::string text;   // and a clue's text holds this
+	const char *absent; // no clue of this rule is given
 };
 
 const verdict_case cases[] = {
-	// a patch's end: a ROM is a whole number of 32 KiB banks, 0x200 more with the header
-	{"ends at 4 MiB", magic + plain(0x3FFFF0, bytes(16)) + marker, made_without, "ends at 0x400000"},
-	{"ends at 4 MiB plus 0x200", magic + plain(0x4001F0, bytes(16)) + marker, made_with,
-	 "a 4 MiB ROM plus a 512-byte header"},
-	{"ends at 1.5 MiB plus 0x200", magic + rle(0x1801F0, 16, 0) + marker, made_with, "a 1.5 MiB ROM"},
-	{"ends elsewhere: nothing", magic + plain(0x3FFF00, bytes(16)) + marker, cannot_tell, "too little"},
-	{"ends at a bank too small for a ROM", magic + plain(0x7FF0, bytes(16)) + marker, cannot_tell, "too little"},
+	// the end: a ROM is a whole number of 32 KiB banks, 0x200 more with the header
+	{"ends at 4 MiB", magic + plain(0x3FFFF0, bytes(16)) + plain(0x7FD7, "\x0c") + marker, made_without,
+	 "end at a ROM's size", "ends at 0x400000", ""},
+	{"ends at 4 MiB plus 0x200", magic + plain(0x4001F0, bytes(16)) + plain(0x81D7, "\x0c") + marker, made_with,
+	 "end at a ROM's size", "a 4 MiB ROM plus a 512-byte header", ""},
+	{"ends at 1.5 MiB plus 0x200, a run", magic + rle(0x1801F0, 16, 0) + plain(8, "\xAA\xBB\x04") + marker,
+	 made_with, "end at a ROM's size", "a 1.5 MiB ROM", ""},
+	{"an end alone is one place", magic + plain(0x3FFFF0, bytes(16)) + marker, cannot_tell, "decision",
+	 "one place", ""},
+	{"a block no one record writes is two places", magic + plain(0x3F0000, bytes(0xFFFF)) + plain(0x3FFFFF, "y") +
+	     marker,
+	 made_without, "end at a ROM's size", "0x400000", ""},
+	{"ends at a bank too small for a ROM", magic + plain(0x7FF0, bytes(16)) + marker, cannot_tell, "decision",
+	 "too little", "end at a ROM's size"},
+	{"ends past the 8 MiB that any map reaches", magic + plain(0xFFFFF0, bytes(16)) + marker, cannot_tell,
+	 "decision", "too little", "end at a ROM's size"},
 
 	// the internal header, at 0x7FC0 (LoROM), 0xFFC0 (HiROM), 0x40FFC0 (ExHiROM), 0x200 later with the header
-	{"LoROM checksum", magic + plain(0x7FDC, bytes(4)) + marker, made_without, "LoROM internal header's checksum"},
-	{"HiROM checksum, with the header", magic + plain(0x101DC, bytes(4)) + marker, made_with,
-	 "HiROM internal header's checksum in a file with the header (0xFFDC without it)"},
-	{"ExHiROM checksum", magic + plain(0x40FFDC, bytes(4)) + marker, made_without, "ExHiROM"},
-	{"one field alone is too little", magic + plain(0x7FD7, "\x0c") + marker, cannot_tell, "ROM size"},
+	{"LoROM checksum that agrees, and a field", magic + plain(0x7FDC, agreeing) + plain(0x7FD7, "\x0c") + marker,
+	 made_without, "checksum", "LoROM internal header's checksum in a file without a header", ""},
+	{"HiROM checksum, with the header", magic + plain(0x101DC, agreeing) + plain(0x101D5, "\x21") + marker,
+	 made_with, "checksum", "HiROM internal header's checksum in a file with the header (0xFFDC without it)", ""},
+	{"ExHiROM checksum", magic + plain(0x40FFDC, agreeing) + plain(0x40FFD5, "\x25") + marker, made_without,
+	 "checksum", "ExHiROM", ""},
+	{"a checksum and complement that disagree are no evidence",
+	 magic + plain(0x7FDC, disagreeing) + plain(0x7FD7, "\x0c") + marker, cannot_tell, "disagreeing checksum",
+	 "do not agree", "checksum"},
+	{"one field alone is too little", magic + plain(0x7FD7, "\x0c") + marker, cannot_tell, "one-byte field",
+	 "ROM size", ""},
 	{"a field and the title", magic + plain(0x7FD7, "\x0c") + plain(0x7FC0, "TITLE") + marker, made_without,
-	 "title"},
+	 "title", "title", ""},
 	{"a vector and a field, with the header", magic + plain(0x81EA, "ab") + plain(0x81D5, "\x20") + marker,
-	 made_with, "vectors"},
+	 made_with, "vector", "vectors", ""},
+	{"small writes at a null shift's header place make the header's no evidence",
+	 magic + plain(0x7FD7, "\x0c") + plain(0x7FC0, "TITLE") + plain(0x7FC0 + 5 * 0x200, "z") + marker,
+	 cannot_tell, "decision", "too little", "title"},
 	{"a large block across the header is no evidence", magic + plain(0x7F00, bytes(0x200)) + marker, cannot_tell,
-	 "too little"},
+	 "decision", "too little", "checksum"},
 
 	// below 0x200: a copier header, or code of a file without one
-	{"the copier header's id", magic + plain(8, "\xAA\xBB\x04") + marker, made_with, "id AA BB 04"},
-	{"the drop is said", magic + plain(8, "\xAA\xBB\x04") + marker, made_with, "writes 3 bytes below 0x200"},
-	{"code below 0x200 and a checksum", magic + plain(0x100, bytes(8)) + plain(0x7FDC, bytes(4)) + marker,
-	 made_without, "8 bytes past 0xA below 0x200"},
-	{"code below 0x200 alone is too little", magic + plain(0x100, bytes(8)) + marker, cannot_tell, "past 0xA"},
+	{"the copier header's id", magic + plain(8, "\xAA\xBB\x04") + plain(0x4001F0, bytes(16)) + marker, made_with,
+	 "copier id", "id AA BB 04", ""},
+	{"the drop is said", magic + plain(8, "\xAA\xBB\x04") + plain(0x4001F0, bytes(16)) + marker, made_with,
+	 "dropped", "writes 3 bytes below 0x200 (0x8-0xA)", ""},
+	{"code below 0x200 and a checksum", magic + plain(0x100, bytes(8)) + plain(0x7FDC, agreeing) + marker,
+	 made_without, "below 0x200", "8 bytes past 0xA below 0x200", ""},
+	{"code below 0x200 alone is too little", magic + plain(0x100, bytes(8)) + marker, cannot_tell, "below 0x200",
+	 "past 0xA", ""},
+
+	// the one veto: a NES ROM's header
 	{"a NES ROM's header is never a copier header",
 	 magic + plain(0, "NES\x1A") + plain(8, "\xAA\xBB\x04") + plain(0x4001F0, bytes(16)) + marker, cannot_tell,
-	 "iNES header"},
-	{"a NES patch is used as it is", magic + plain(0, "NES\x1A\x02\x01") + marker, made_without, "16 bytes"},
+	 "iNES header", "iNES header", ""},
+	{"a NES patch's header alone is one place", magic + plain(0, "NES\x1A\x02\x01") + marker, cannot_tell,
+	 "iNES header", "16 bytes", ""},
+	{"a NES patch with more is used as it is", magic + plain(0, "NES\x1A\x02\x01") + plain(0x20, bytes(8)) + marker,
+	 made_without, "iNES header", "do not convert it", ""},
 
-	// where records start, and where their long jumps land
-	{"records at banks are weak alone",
+	// where blocks start, and where the patch's pointers land
+	{"blocks at banks are weak alone",
 	 magic + plain(0x8000, "a") + plain(0x10000, "b") + plain(0x18000, "c") + marker, cannot_tell,
-	 "3 records start at a 32 KiB bank"},
-	{"hooks that call records of a file without a header",
-	 magic + plain(0x1000, jsl(0x818000)) + plain(0x2000, jsl(0x829000)) + plain(0x8000, "r") +
-	     plain(0x11000, "s") + plain(0x7FDC, bytes(4)) + marker,
-	 made_without, "2 long jumps land"},
-	{"hooks that call records of a file with the header",
-	 magic + plain(0x1200, jsl(0x818000)) + plain(0x2200, jsl(0x829000)) + plain(0x3200, jsl(0x838000)) +
-	     plain(0x4200, jsl(0x848000)) + plain(0x5200, jsl(0x858000)) + plain(0x8200, "r") + plain(0x11200, "s") +
-	     plain(0x18200, "t") + plain(0x20200, "u") + plain(0x28200, "v") + marker,
-	 made_with, "5 long jumps land"},
+	 "blocks at banks", "3 blocks of its writes start at a 32 KiB bank", ""},
+	{"records merged where they touch start no block at a bank",
+	 magic + plain(0x7FFF, "x") + plain(0x8000, "a") + plain(0xFFFF, "x") + plain(0x10000, "b") +
+	     plain(0x17FFF, "x") + plain(0x18000, "c") + marker,
+	 cannot_tell, "decision", "too little", "blocks at banks"},
+	{"hooks that call new code of a file without a header", magic + hooks_and_code(0) + marker, made_without,
+	 "landings", "land on 3 starts and ends of its blocks in a file without a header (LoROM)", ""},
+	{"hooks that call new code of a file with the header", magic + hooks_and_code(0x200) + marker, made_with,
+	 "landings", "in a file with the header (LoROM)", ""},
+	{"two landings are fair, too little alone",
+	 magic + plain(0x1000, jsl(0x818000)) + plain(0x2000, jsl(0x828000)) + plain(0x8000, "r") +
+	     plain(0x10000, "s") + marker,
+	 cannot_tell, "two landings", "land on 2 starts", ""},
+	{"landings that a null shift matches are chance",
+	 magic + hooks_and_code(0) + plain(0x8A00, "u") + plain(0x10A00, "v") + plain(0x18A00, "w") + marker,
+	 cannot_tell, "decision", "too little", "landings"},
 
-	// conflicts and nothing at all
-	{"an end without and a checksum with", magic + plain(0x101DC, bytes(4)) + plain(0x3FFFF0, bytes(16)) + marker,
-	 cannot_tell, "both ways"},
-	{"no records", magic + marker, cannot_tell, "too little"},
+	// attacks: thin, repeated or cut evidence that must not decide
+	{"one 1-byte record at 0x401FF", magic + hex("04 01 FF 00 01 01") + marker, cannot_tell, "decision",
+	 "one place", ""},
+	{"one 4-byte write at 0x81DC", magic + hex("00 81 DC 00 04 12 34 ED CB") + marker, cannot_tell, "decision",
+	 "one place", ""},
+	{"the same title write three times", magic + times(3, plain(0x7FC0, "A")) + marker, cannot_tell, "title",
+	 "3 times", ""},
+	{"one JSL record five times", magic + times(5, plain(0x1200, jsl(0x818000))) + plain(0x8200, "r") + marker,
+	 cannot_tell, "decision", "too little", "landings"},
+	{"a cut record's claim is no evidence", magic + hex("3F 82 00 80 00") + "xxxxxxxxxx", cannot_tell, "cut",
+	 "ends inside record 0 (0x3F8200-0x4001FF claimed)", "end at a ROM's size"},
+	{"a cut patch is cannot tell, whatever it holds",
+	 magic + plain(0x7FDC, agreeing) + plain(0x7FD7, "\x0c") + hex("3F 82 00 80 00") + "xx", cannot_tell, "cut",
+	 "ends inside record 2", ""},
+	{"a patch cut inside an offset", magic + plain(0x7FDC, agreeing) + plain(0x7FD7, "\x0c") + hex("3F 82"),
+	 cannot_tell, "cut", "inside the offset of record 2", ""},
+	{"ten thousand identical records are one clue", magic + times(10000, plain(0x7FC0, "A")) + marker, cannot_tell,
+	 "title", "10000 times", ""},
+
+	// the decision: conflicts, margins and nothing at all
+	{"an end without and a checksum with", magic + plain(0x101DC, agreeing) + plain(0x3FFFF0, bytes(16)) + marker,
+	 cannot_tell, "decision", "both ways", ""},
+	{"a strong clue and a fair one outweigh a weak one",
+	 magic + plain(0x7FDC, agreeing) + plain(0x7FD7, "\x0c") + plain(0x81C0, "T") + marker, made_without,
+	 "checksum", "checksum", ""},
+	{"a strong clue alone does not outweigh a weak one",
+	 magic + plain(0x3F0000, bytes(0xFFFF)) + plain(0x3FFFFF, "y") + plain(0x81C0, "T") + marker, cannot_tell,
+	 "decision", "both ways", ""},
+	{"no records", magic + marker, cannot_tell, "decision", "too little", ""},
 };
 
 TEST(verdict, rules_and_conflicts)
@@ -99,11 +186,53 @@ TEST(verdict, rules_and_conflicts)
 		SCOPED_TRACE(c.name);
 		judgement j = judged(c.patch);
 		std::string all;
-		for (const clue &k : j.clues)
-			all += k.text + "\n";
+		bool found = !*c.rule, absent = true;
+		for (const clue &k : j.clues) {
+			all += std::string(k.rule) + ": " + k.text + "\n";
+			found |= std::string(k.rule) == c.rule && k.text.find(c.text) != std::string::npos;
+			absent &= std::string(k.rule) != c.absent;
+		}
 		EXPECT_EQ(j.v, c.want) << all;
-		EXPECT_NE(all.find(c.clue), std::string::npos) << all;
+		EXPECT_TRUE(found) << all;
+		EXPECT_TRUE(absent) << all;
 	}
+}
+
+TEST(verdict, judged_twice_alike)
+{
+	evidence e;
+	ASSERT_EQ(gathered(magic + hooks_and_code(0x200) + plain(0x81D7, "\x0c") + marker, e), 0);
+	judgement a = judge(e), b = judge(e);
+	EXPECT_EQ(a.v, b.v);
+	ASSERT_EQ(a.clues.size(), b.clues.size());
+	for (size_t i = 0; i < a.clues.size(); i++)
+		EXPECT_EQ(a.clues[i].text, b.clues[i].text);
+}
+
+TEST(verdict, gathering)
+{
+	evidence none, magic_only, cut;
+	EXPECT_EQ(gathered("PATC", none), 1);
+	EXPECT_EQ(gathered("HELLO", none), 1);
+	EXPECT_EQ(gathered(magic, magic_only), 0);
+	EXPECT_EQ(magic_only.records, 0u);
+	EXPECT_EQ(gathered(magic + plain(0x10, "ab") + hex("00 00 20 00 08") + "abc", cut), 0);
+	EXPECT_EQ(cut.records, 1u);
+	EXPECT_EQ(cut.cut, ips_cut);
+}
+
+TEST(verdict, exhirom_only_past_4_mib)
+{
+	evidence small, large;
+	ASSERT_EQ(gathered(magic + hooks_and_code(0) + marker, small), 0);
+	ASSERT_EQ(gathered(magic + hooks_and_code(0) + plain(0x4FFFFF, "e") + marker, large), 0);
+	unsigned n[n_shifts];
+	EXPECT_FALSE(count_landings(small, long_addresses, exhirom, n));
+	EXPECT_TRUE(count_landings(small, long_addresses, lorom, n));
+	EXPECT_EQ(n[0 - least_shift], 3u);
+	EXPECT_EQ(n[1 - least_shift], 0u);
+	EXPECT_TRUE(lands_at(n, 0, 1));
+	EXPECT_TRUE(count_landings(large, long_addresses, exhirom, n));
 }
 
 TEST(verdict, rom_sizes)
