@@ -934,6 +934,14 @@ judgement combine(const judgement &bytes, const release_view &release)
 	j.clues.insert(j.clues.end(), release.notes.begin(), release.notes.end());
 	if (!any[0] && !any[1])
 		return j;
+	// Beside the release's votes, the bytes' closing note speaks of the
+	// bytes alone.
+	bool cut = false;
+	for (clue &c : j.clues) {
+		if (strcmp(c.rule, "decision") == 0)
+			c.text = "the patch's bytes alone: " + c.text;
+		cut = cut || strcmp(c.rule, "cut") == 0;
+	}
 
 	// The bytes' verdict as a way, where they have one.
 	int b = bytes.v == made_with ? points_with : bytes.v == made_without ? points_without : -1;
@@ -954,6 +962,11 @@ judgement combine(const judgement &bytes, const release_view &release)
 		} else {
 			says = "the release's evidence is too weak to decide alone";
 		}
+	}
+	// A patch cut short is damaged: no readme makes it safe to use.
+	if (cut && j.v != cannot_tell) {
+		j.v = cannot_tell;
+		says = "the patch is cut short: whatever its release says, it is not the patch the release holds";
 	}
 	// A NES ROM's header is 16 bytes: whatever a readme calls "headered",
 	// a patch that writes one is never for the 512-byte header.

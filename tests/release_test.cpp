@@ -335,6 +335,7 @@ struct combine_case {
 	bool ines;
 	verdict want;
 	std::string last; // the last clue, which says how it was weighed
+	bool cut = false; // the bytes say the patch is cut short
 };
 
 const combine_case combines[] = {
@@ -352,13 +353,14 @@ const combine_case combines[] = {
 	{"a weak vote against the bytes stops them", made_without, {weak_with}, false, cannot_tell,
 	 "the release says with, the patch's bytes without"},
 	{"an iNES header is never with", cannot_tell, {strong_with}, true, cannot_tell, "iNES"},
+	{"no readme makes a cut patch whole", cannot_tell, {strong_without}, false, cannot_tell, "cut short", true},
 };
 
 TEST(release, combine)
 {
 	for (const combine_case &c : combines) {
 		SCOPED_TRACE(c.name);
-		judgement bytes{c.bytes, {{points_neither, 0, "the bytes' own clue"}}};
+		judgement bytes{c.bytes, {{points_neither, 0, "the bytes' own clue", c.cut ? "cut" : ""}}};
 		release_view r;
 		r.votes = c.votes;
 		r.ines = c.ines;
