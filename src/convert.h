@@ -2,8 +2,6 @@
 #ifndef CONVERT_H
 #define CONVERT_H
 
-#include "message.h" // shown(), for ips-header-check, which includes only this
-
 #include <cstddef>
 
 enum { exit_ok = 0, exit_fail = 1 };

@@ -1,14 +1,12 @@
 // ips-header-check: tells from an IPS patch's own evidence whether it was
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
-#include "convert.h"
 #include "message.h"
 #include "platform.h"
 #include "release.h"
 #include "verdict.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,17 +15,6 @@
 // Named once: what each verdict exits with. --help and --version, asked
 // for, exit 0 too.
 enum { exit_with = 0, exit_without = 1, exit_unknown = 2, exit_trouble = 3, exit_asked = 0 };
-
-// Trouble is one line, and status 3.
-static int trouble(const char *fmt, ...)
-{
-	va_list ap;
-	va_start(ap, fmt);
-	vprintf(fmt, ap);
-	va_end(ap);
-	putchar('\n');
-	return exit_trouble;
-}
 
 static const char *const first_line[] = {
 	"made for a ROM with the 512-byte header: convert it with ips-headerless for a ROM without one",
@@ -87,11 +74,11 @@ static int rom_size(const char *name, const char *shown_name, uint64_t &size)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
-		return trouble("cannot open ROM %s: %s", shown_name, strerror(errno));
+		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, strerror(errno));
 	bool sized = size_of(rfd, size), printed_into = same_file(rfd, 1);
 	close_file(rfd);
 	if (!sized)
-		return trouble("cannot tell the size of ROM %s: not a regular file", shown_name);
+		return say(stdout, exit_trouble, "cannot tell the size of ROM %s: not a regular file", shown_name);
 	if (printed_into)
 		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
 	return 0;
@@ -127,10 +114,10 @@ static int check(int argc, char **argv)
 
 	int fd = open_input(names[0]);
 	if (fd < 0)
-		return trouble("cannot open patch %s: %s", patch_name, strerror(errno));
+		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
 	if (kind_of(fd) == kind_dir) {
 		close_file(fd);
-		return trouble("cannot open patch %s: %s", patch_name, strerror(EISDIR));
+		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(EISDIR));
 	}
 	if (same_file(fd, 1)) {
 		// The verdict would be written into the patch. The line goes to
@@ -143,9 +130,9 @@ static int check(int argc, char **argv)
 	int err = errno;
 	close_file(fd);
 	if (got < 0)
-		return trouble("cannot read patch %s: %s", patch_name, strerror(err));
+		return say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
 	if (got > 0)
-		return trouble("not an IPS patch: %s does not begin with PATCH", patch_name);
+		return say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
 
 	// Only the ROM's size is read, never its bytes.
 	uint64_t size = 0;
