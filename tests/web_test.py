@@ -69,9 +69,12 @@ PATCHES = {
     'second.ips': b'PATCH' + rle(0x180, 0x100, 0x77) + plain(0x200, b'z') + b'EOF',
     'third.ips': b'PATCH' + plain(0x1000, b'third') + b'EOF123',
     'large.ips': large_patch(),
-    # the internal header's checksum, 0x200 late or in its place
-    'with.ips': b'PATCH' + plain(0x101DC, b'abcd') + plain(0x300, b'x') + b'EOF',
-    'without.ips': b'PATCH' + plain(0x7FDC, b'abcd') + plain(0x300, b'x') + b'EOF',
+    # an agreeing checksum and a field of the internal header (one record
+    # alone never decides), 0x200 late or in their places
+    'with.ips': b'PATCH' + plain(0x101DC, bytes.fromhex('1234edcb')) + plain(0x101D5, b'\x21') +
+                plain(0x300, b'x') + b'EOF',
+    'without.ips': b'PATCH' + plain(0x7FDC, bytes.fromhex('1234edcb')) + plain(0x7FD7, b'\x0c') +
+                   plain(0x300, b'x') + b'EOF',
     'gone.ips': b'PATCH' + plain(0x300, b'x') + b'EOF',
     'ones.ips': one_byte_records(16 << 20),
     # a NES ROM's header written at 0
