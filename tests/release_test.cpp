@@ -377,7 +377,7 @@ TEST(release, combine)
 	}
 }
 
-TEST(release, rules_weigh_as_the_issue_says)
+TEST(release, readmes_sizes_siblings_and_twins_are_strong_a_lone_marker_is_not)
 {
 	EXPECT_EQ(release_rules[rule_readme].weight, strong);
 	EXPECT_EQ(release_rules[rule_readme_size].weight, strong);
