@@ -1,6 +1,7 @@
 // ips-header-check: tells from an IPS patch's own evidence whether it was
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
+#include "detop.h"
 #include "message.h"
 #include "platform.h"
 #include "release.h"
@@ -167,7 +168,7 @@ static int check(int argc, char **argv)
 			puts("too small for a SNES ROM");
 		} else {
 			if (h == rom_with)
-				printf("%s plus a 512-byte copier header\n", size_words(size - 512).c_str());
+				printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
 			else if (h == rom_without)
 				printf("%s, no copier header\n", size_words(size).c_str());
 			else
