@@ -94,6 +94,8 @@ const size_t written_words = space / 64, cell_words = space / cell / 64 + 1;
 // that counting skips the space that a patch leaves alone.
 const uint32_t region = 4096;
 const size_t region_words = space / region / 64 + 1;
+// Every address a long pointer can hold.
+const size_t address_words = 0x1000000 / 64;
 
 // Each map's ROM, as far as its addresses reach.
 static const uint32_t map_size[n_maps] = {0x400000, 0x400000, 0x800000};
@@ -126,9 +128,11 @@ static uint64_t written_word(const evidence &e, uint32_t j)
 	return e.written[j] | (bit(e.cells, j / (cell / 64)) ? ~uint64_t(0) : 0);
 }
 
+// A place in a region that no record wrote in is answered by the region
+// alone, without touching the page of its bits.
 static bool is_written(const evidence &e, uint32_t i)
 {
-	return written_word(e, i >> 6) >> (i & 63) & 1;
+	return bit(e.regions, i / region) && written_word(e, i >> 6) >> (i & 63) & 1;
 }
 
 // Marks the bytes from a to b - 1 written.
@@ -251,6 +255,31 @@ struct opcode_table {
 };
 static const opcode_table operands;
 
+// 0x80 in each byte of v that is zero, nothing in the others.
+static uint64_t zero_bytes(uint64_t v)
+{
+	const uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+	return ~(((v & low7) + low7) | v | low7);
+}
+
+// Bit k set where byte k of p's 64 is an opcode with an address operand:
+// the table above, 8 bytes at a time.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes are read 8 at a time, the first lowest");
+static uint64_t opcodes_in(const unsigned char *p)
+{
+	const uint64_t ones = 0x0101010101010101;
+	uint64_t found = 0;
+	for (int k = 0; k < 64; k += 8) {
+		uint64_t x;
+		memcpy(&x, p + k, 8);
+		uint64_t z = zero_bytes((x & 0x0F * ones) ^ 0x0F * ones) | zero_bytes(x ^ 0x22 * ones) |
+		             zero_bytes(x ^ 0x5C * ones) | zero_bytes(x ^ 0x20 * ones) | zero_bytes(x ^ 0x4C * ones);
+		// The top bit of each byte, gathered into 8 bits in a row.
+		found |= ((z >> 7) * 0x0102040810204080 >> 56) << k;
+	}
+	return found;
+}
+
 // A record this small is a hook: a jump to new code, or an operand or a
 // table entry that it rewrites; each of its 2- and 3-byte words is read as
 // an address. A patch of more than hooks_most of them is no patch of
@@ -310,6 +339,41 @@ static rom_places resolve(uint32_t at, uint32_t value, bool is_long)
 	return p;
 }
 
+// Whether a long address is in the ROM of some map: all but the lower half
+// of banks 00-3F and 80-BF, and work RAM, 7E and 7F.
+static bool in_a_map(uint32_t value)
+{
+	uint32_t bank = value >> 16;
+	bool upper = (value & 0xFFFF) >= 0x8000;
+	return (bank & 0xFE) != 0x7E && (upper | ((bank & 0x7F) >= 0x40));
+}
+
+// The long addresses are kept as they are, a bit each, and resolved only
+// where counting asks: word r of the ROM offsets under map m, from the
+// words of the addresses that resolve() puts there. 64 addresses in a row
+// from a multiple of 64 lie in one half of one bank, which each map puts
+// at 64 offsets in a row. One set for the three maps costs a third of
+// theirs while gathering, where a large patch has many.
+static uint64_t long_word(const evidence &e, int m, uint32_t r)
+{
+	auto at = [&](uint32_t bank, uint32_t word) { return e.addresses[bank << 10 | word]; };
+	if (m == lorom) {
+		uint32_t bank = r >> 9, word = 512 | (r & 511);
+		return (bank < 0x7E ? at(bank, word) : 0) | at(bank | 0x80, word);
+	}
+	// HiROM's 4 MiB come from banks C0-FF and 40-7D, and the upper halves
+	// of 00-3F and 80-BF; ExHiROM puts those below 80 in a second 4 MiB.
+	bool second = r >= 0x10000;
+	r &= 0xFFFF;
+	uint32_t bank = r >> 10, word = r & 1023;
+	bool upper = word >= 512;
+	auto high = [&] { return at(bank | 0xC0, word) | (upper ? at(bank | 0x80, word) : 0); };
+	auto low = [&] { return (bank < 0x3E ? at(bank | 0x40, word) : 0) | (upper ? at(bank, word) : 0); };
+	if (m == hirom)
+		return high() | low();
+	return second ? low() : high();
+}
+
 // Pointer bits are set a few sets late: each is fetched when it is found
 // and set once a few more have been found, so that the sets at random
 // places of a large patch wait on memory together, not one by one.
@@ -347,9 +411,19 @@ static void set_waiting()
 	}
 }
 
+// Word r of the ROM offsets that pointers of a kind resolve to under map m.
+static uint64_t pointer_word(const evidence &e, int kind, int m, uint32_t r)
+{
+	return kind == long_addresses ? long_word(e, m, r) : e.pointers[kind][m][r];
+}
+
 static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, bool is_long)
 {
 	e.pointed[kind]++;
+	if (kind == long_addresses) {
+		set_later(e.addresses, value, all_if(in_a_map(value)));
+		return;
+	}
 	rom_places p = resolve(at, value, is_long);
 	for (int m = 0; m < n_maps; m++)
 		set_later(e.pointers[kind][m], p.off[m], p.in[m]);
@@ -365,17 +439,25 @@ static uint32_t u24(const unsigned char *p)
 	return p[0] | p[1] << 8 | p[2] << 16;
 }
 
+// The operand of an opcode at byte i of a plain record, where the record
+// holds it whole.
+static void operand_at(evidence &e, const piece &rec, uint32_t i)
+{
+	const unsigned char *p = rec.payload;
+	unsigned operand = operands.of[p[i]];
+	if (operand == long_address && i + 3 < rec.len)
+		point(e, long_addresses, rec.off + i, u24(p + i + 1), true);
+	else if (operand == bank_address && i + 2 < rec.len)
+		point(e, bank_jumps, rec.off + i, u16(p + i + 1), false);
+}
+
 // The pointers of a plain record that begin at its byte i: an opcode's
 // operand, and with words or in a hook, the 2- and 3-byte words there.
 static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bool small)
 {
 	const unsigned char *p = rec.payload;
 	uint32_t len = rec.len, at = rec.off + i;
-	unsigned operand = operands.of[p[i]];
-	if (operand == long_address && i + 3 < len)
-		point(e, long_addresses, at, u24(p + i + 1), true);
-	else if (operand == bank_address && i + 2 < len)
-		point(e, bank_jumps, at, u16(p + i + 1), false);
+	operand_at(e, rec, i);
 	if (small && !hook && e.keeping) {
 		if (i + 1 < len)
 			e.kept[e.n_kept++] = uint64_t(at) << 26 | uint64_t(std::min(len - i, 3u)) << 24 |
@@ -417,16 +499,14 @@ static void scan_fresh(evidence &e, const piece &rec)
 		bool small = e.fresh <= word_most;
 		if (fresh == ~uint64_t(0) && !hook && !small) {
 			// All 64 bytes new: only the opcodes need a closer look.
-			const unsigned char *p = rec.payload + (j * 64 - a);
-			for (uint32_t k = 0; k < 64; k++)
-				if (operands.of[p[k]])
-					pointers_at(e, rec, j * 64 - a + k, false, false);
+			for (uint64_t ops = opcodes_in(rec.payload + (j * 64 - a)); ops; ops &= ops - 1)
+				operand_at(e, rec, j * 64 - a + uint32_t(__builtin_ctzll(ops)));
 			e.fresh += 64;
 		} else if (!hook && !small) {
 			for (; fresh; fresh &= fresh - 1, e.fresh++) {
 				uint32_t i = j * 64 + uint32_t(__builtin_ctzll(fresh)) - a;
 				if (operands.of[rec.payload[i]])
-					pointers_at(e, rec, i, false, false);
+					operand_at(e, rec, i);
 			}
 		} else {
 			for (; fresh; fresh &= fresh - 1, e.fresh++)
@@ -575,9 +655,9 @@ static bool make_room(evidence &e)
 {
 	if (e.bits)
 		return true;
-	size_t n = written_words + cell_words + region_words;
+	size_t n = written_words + cell_words + region_words + address_words;
 	for (uint32_t size : map_size)
-		n += n_kinds * size / 64;
+		n += (n_kinds - 1) * size / 64;
 	// The words kept: one for each new byte while the patch is small, and
 	// those of the last 64-byte word that makes it large.
 	n += word_most + 64;
@@ -587,9 +667,10 @@ static bool make_room(evidence &e)
 	e.written = p, p += written_words;
 	e.cells = p, p += cell_words;
 	e.regions = p, p += region_words;
-	for (auto &kind : e.pointers)
-		for (int m = 0; m < n_maps; m++)
-			kind[m] = p, p += map_size[m] / 64;
+	e.addresses = p, p += address_words;
+	for (int kind = 0; kind < n_kinds; kind++)
+		for (int m = 0; m < n_maps && kind != long_addresses; m++)
+			e.pointers[kind][m] = p, p += map_size[m] / 64;
 	e.kept = p;
 	return true;
 }
@@ -747,11 +828,11 @@ static void for_listed(const evidence &e, const uint64_t *listed, uint32_t first
 // The landings of a kind under a map at shift k, over the listed words.
 static unsigned landings_listed(const evidence &e, const uint64_t *listed, int kind, int m, int k)
 {
-	const uint64_t *f = e.pointers[kind][m];
 	long from = std::max(long(e.first >> 6), 8L * k), to = std::min(long(e.end >> 6), long(map_size[m] / 64) - 1 + 8L * k);
 	unsigned n = 0;
 	if (from <= to)
-		for_listed(e, listed, uint32_t(from), uint32_t(to), [&](uint32_t j, uint64_t t) { n += ones(t & f[j - 8 * k]); });
+		for_listed(e, listed, uint32_t(from), uint32_t(to),
+		           [&](uint32_t j, uint64_t t) { n += ones(t & pointer_word(e, kind, m, uint32_t(j - 8 * k))); });
 	return n;
 }
 
@@ -769,14 +850,13 @@ bool count_landings(const evidence &e, pointer_kind kind, snes_map m, unsigned n
 // block's start and end are one place), and the start of the first.
 static uint64_t landed_blocks(const evidence &e, int kind, int m, int k, uint32_t &first)
 {
-	const uint64_t *f = e.pointers[kind][m];
 	long rom_words = long(map_size[m] / 64), last = -1;
 	uint64_t blocks = 0;
 	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t t) {
 		long r = long(j) - 8 * k;
 		if (r < 0 || r >= rom_words)
 			return;
-		for (uint64_t hits = t & f[r]; hits; hits &= hits - 1) {
+		for (uint64_t hits = t & pointer_word(e, kind, m, uint32_t(r)); hits; hits &= hits - 1) {
 			uint32_t at = j * 64 + uint32_t(__builtin_ctzll(hits));
 			long block = is_written(e, at) ? at : block_of(e, at - 1);
 			if (block != last && blocks++ == 0)
@@ -1009,7 +1089,7 @@ bool lands_at(const unsigned n[n_shifts], int k, int against)
 static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_maps])
 {
 	struct pair {
-		const uint64_t *f;
+		int kind, map;
 		uint32_t words;
 		landing *l;
 	} pairs[n_kinds * n_maps];
@@ -1017,7 +1097,7 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 	for (int kind = 0; kind < n_kinds; kind++)
 		for (int map = 0; map < n_maps; map++)
 			if (applies(e, kind, map))
-				pairs[n++] = {e.pointers[kind][map], map_size[map] / 64, &landed[kind][map]};
+				pairs[n++] = {kind, map, map_size[map] / 64, &landed[kind][map]};
 	if (!n)
 		return;
 	// 32 KiB, a bit for each word of bits; without it, every pass goes over
@@ -1029,10 +1109,11 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 		if (listed)
 			set_bit(listed, j);
 		for (unsigned i = 0; i < n; i++) {
-			if (j < pairs[i].words)
-				pairs[i].l->n.without += ones(t & pairs[i].f[j]);
-			if (j >= 8 && j - 8 < pairs[i].words)
-				pairs[i].l->n.with += ones(t & pairs[i].f[j - 8]);
+			const pair &p = pairs[i];
+			if (j < p.words)
+				p.l->n.without += ones(t & pointer_word(e, p.kind, p.map, j));
+			if (j >= 8 && j - 8 < p.words)
+				p.l->n.with += ones(t & pointer_word(e, p.kind, p.map, j - 8));
 		}
 	});
 	for (int kind = 0; kind < n_kinds; kind++)

@@ -114,12 +114,14 @@ struct evidence {
 	uint64_t hooks = 0;
 
 	// The bits, all in one allocation: each byte written (single bytes,
-	// and cells of 512 for long runs), and the ROM offsets that pointers
-	// of each kind resolve to under each map.
+	// and cells of 512 for long runs), the long addresses as they are
+	// (resolved where counting asks), and the ROM offsets that the other
+	// kinds' pointers resolve to under each map.
 	uint64_t *bits = nullptr;
 	uint64_t *written = nullptr, *cells = nullptr;
 	uint64_t *regions = nullptr; // the 4 KiB regions that records write in
-	uint64_t *pointers[n_kinds][n_maps] = {};
+	uint64_t *addresses = nullptr;
+	uint64_t *pointers[n_kinds][n_maps] = {}; // none for long_addresses
 	uint64_t pointed[n_kinds] = {}; // pointers of each kind found
 	// With keeping (gather_patch sets it), the words of a small patch wait
 	// here until the patch has ended small, so that a large one never
