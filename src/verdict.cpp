@@ -192,9 +192,11 @@ template <typename F> static void for_targets(const evidence &e, uint32_t first,
 	}
 }
 
-// The bits set in w.
+// The bits set in w; most words that landings are counted in have none.
 static unsigned ones(uint64_t w)
 {
+	if (!w)
+		return 0;
 	w -= w >> 1 & 0x5555555555555555;
 	w = (w & 0x3333333333333333) + (w >> 2 & 0x3333333333333333);
 	w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0F;
@@ -255,15 +257,17 @@ struct opcode_table {
 };
 static const opcode_table operands;
 
-// 0x80 in each byte of v that is zero, nothing in the others.
-static uint64_t zero_bytes(uint64_t v)
+// 0x7F in the low bits of each byte of v that is zero, and 0x80 where it
+// is not: the top bit of each byte says whether the byte is other than 0.
+static uint64_t nonzero_bytes(uint64_t v)
 {
 	const uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
-	return ~(((v & low7) + low7) | v | low7);
+	return ((v & low7) + low7) | v | low7;
 }
 
 // Bit k set where byte k of p's 64 is an opcode with an address operand:
-// the table above, 8 bytes at a time.
+// the table above, 8 bytes at a time. 20 and 22 differ in one bit only,
+// and so do 4C and 5C.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes are read 8 at a time, the first lowest");
 static uint64_t opcodes_in(const unsigned char *p)
 {
@@ -272,8 +276,8 @@ static uint64_t opcodes_in(const unsigned char *p)
 	for (int k = 0; k < 64; k += 8) {
 		uint64_t x;
 		memcpy(&x, p + k, 8);
-		uint64_t z = zero_bytes((x & 0x0F * ones) ^ 0x0F * ones) | zero_bytes(x ^ 0x22 * ones) |
-		             zero_bytes(x ^ 0x5C * ones) | zero_bytes(x ^ 0x20 * ones) | zero_bytes(x ^ 0x4C * ones);
+		uint64_t z = ~(nonzero_bytes((x & 0x0F * ones) ^ 0x0F * ones) & nonzero_bytes((x & 0xFD * ones) ^ 0x20 * ones) &
+		               nonzero_bytes((x & 0xEF * ones) ^ 0x4C * ones));
 		// The top bit of each byte, gathered into 8 bits in a row.
 		found |= ((z >> 7) * 0x0102040810204080 >> 56) << k;
 	}
@@ -655,7 +659,12 @@ static bool make_room(evidence &e)
 {
 	if (e.bits)
 		return true;
-	size_t n = written_words + cell_words + region_words + address_words;
+	// Each large set starts a page of 4 KiB, so that the ends of one set
+	// (or of a bank in the long addresses, 2 pages each) share no page
+	// with the next: a page stays untouched until its own bits are set.
+	const size_t page = 4096 / sizeof *e.bits;
+	const size_t sets = 3 + (n_kinds - 1) * n_maps;
+	size_t n = cell_words + region_words + written_words + address_words + sets * page;
 	for (uint32_t size : map_size)
 		n += (n_kinds - 1) * size / 64;
 	// The words kept: one for each new byte while the patch is small, and
@@ -664,14 +673,20 @@ static bool make_room(evidence &e)
 	if (!(e.bits = static_cast<uint64_t *>(calloc(n, sizeof *e.bits))))
 		return false;
 	uint64_t *p = e.bits;
-	e.written = p, p += written_words;
 	e.cells = p, p += cell_words;
 	e.regions = p, p += region_words;
-	e.addresses = p, p += address_words;
+	auto take = [&](size_t words) {
+		p += (page - uintptr_t(p) / sizeof *p % page) % page;
+		uint64_t *set = p;
+		p += words;
+		return set;
+	};
+	e.written = take(written_words);
+	e.addresses = take(address_words);
 	for (int kind = 0; kind < n_kinds; kind++)
 		for (int m = 0; m < n_maps && kind != long_addresses; m++)
-			e.pointers[kind][m] = p, p += map_size[m] / 64;
-	e.kept = p;
+			e.pointers[kind][m] = take(map_size[m] / 64);
+	e.kept = take(word_most + 64);
 	return true;
 }
 
@@ -804,29 +819,39 @@ static bool applies(const evidence &e, int kind, int m)
 	       !(kind == hook_words && e.hooks > hooks_most) && !(m == exhirom && e.end <= 0x400000);
 }
 
+// The words that hold starts and ends of blocks, in order, each with its
+// starts and ends, listed once for the many shifts that go over them.
+struct target_list {
+	uint32_t *word = nullptr;
+	uint64_t *targets = nullptr;
+	size_t n = 0;
+	~target_list()
+	{
+		free(word);
+		free(targets);
+	}
+};
+
 // The landings of a kind of pointer under a map at shift k: the targets
 // of words j, against the pointers of words j - 8 * k (a shift of k * 0x200
 // bytes is one of 8 * k words).
-// Calls f(j, t) for each word j from first to last that listed marks (where
-// it could be had; else every word of the regions written in), with its
+// Calls f(j, t) for each word j from first to last of the list (where it
+// could be had; else of every word of the regions written in), with its
 // starts and ends of blocks t.
 template <typename F>
-static void for_listed(const evidence &e, const uint64_t *listed, uint32_t first, uint32_t last, F f)
+static void for_listed(const evidence &e, const target_list *list, uint32_t first, uint32_t last, F f)
 {
-	if (!listed) {
+	if (!list || !list->word) {
 		for_targets(e, first, last, f);
 		return;
 	}
-	for (uint32_t w = first / 64; w <= last / 64; w++)
-		for (uint64_t b = listed[w]; b; b &= b - 1) {
-			uint32_t j = w * 64 + uint32_t(__builtin_ctzll(b));
-			if (j >= first && j <= last)
-				f(j, targets_word(e, j));
-		}
+	for (size_t i = size_t(std::lower_bound(list->word, list->word + list->n, first) - list->word);
+	     i < list->n && list->word[i] <= last; i++)
+		f(list->word[i], list->targets[i]);
 }
 
 // The landings of a kind under a map at shift k, over the listed words.
-static unsigned landings_listed(const evidence &e, const uint64_t *listed, int kind, int m, int k)
+static unsigned landings_listed(const evidence &e, const target_list *listed, int kind, int m, int k)
 {
 	long from = std::max(long(e.first >> 6), 8L * k), to = std::min(long(e.end >> 6), long(map_size[m] / 64) - 1 + 8L * k);
 	unsigned n = 0;
@@ -1100,14 +1125,25 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 				pairs[n++] = {kind, map, map_size[map] / 64, &landed[kind][map]};
 	if (!n)
 		return;
-	// 32 KiB, a bit for each word of bits; without it, every pass goes over
+	// Room for every word that for_targets can visit: those of the regions
+	// written in, and the first of the region after each. Only the part
+	// that is listed in is touched. Without the room, every shift goes over
 	// the regions written in.
-	uint64_t *listed = static_cast<uint64_t *>(calloc(written_words / 64 + 1, sizeof(uint64_t)));
+	size_t most = 0;
+	for (size_t w = 0; w < region_words; w++)
+		most += ones(e.regions[w]) * (region / 64 + 1);
+	target_list listed;
+	listed.word = static_cast<uint32_t *>(malloc(most * sizeof *listed.word));
+	listed.targets = static_cast<uint64_t *>(malloc(most * sizeof *listed.targets));
+	if (!listed.word || !listed.targets) {
+		free(listed.word), free(listed.targets);
+		listed.word = nullptr, listed.targets = nullptr;
+	}
 	// Shift 0 (without) against the pointers of word j, shift 1 (with)
 	// against those of word j - 8.
 	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t t) {
-		if (listed)
-			set_bit(listed, j);
+		if (listed.word)
+			listed.word[listed.n] = j, listed.targets[listed.n++] = t;
 		for (unsigned i = 0; i < n; i++) {
 			const pair &p = pairs[i];
 			if (j < p.words)
@@ -1125,12 +1161,11 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 					continue;
 				for (int k = least_shift; k <= most_shift && beats(mine, 0, null); k++)
 					if (k != with_header.shift && k != without_header.shift)
-						null = std::max(null, landings_listed(e, listed, kind, map, k));
+						null = std::max(null, landings_listed(e, &listed, kind, map, k));
 				of(l.passes, *r) = beats(mine, of(l.n, other(*r)), null);
 				l.null = null;
 			}
 		}
-	free(listed);
 }
 
 static const char *const kind_names[n_kinds] = {"long addresses", "jumps within a bank", "hooks' words", "words"};
