@@ -686,6 +686,9 @@ static bool make_room(evidence &e)
 	for (int kind = 0; kind < n_kinds; kind++)
 		for (int m = 0; m < n_maps && kind != long_addresses; m++)
 			e.pointers[kind][m] = take(map_size[m] / 64);
+	// A jump within a bank resolves to the same offset under HiROM and
+	// ExHiROM, and HiROM's 4 MiB are ExHiROM's first: one set serves both.
+	e.pointers[bank_jumps][hirom] = e.pointers[bank_jumps][exhirom];
 	e.kept = take(word_most + 64);
 	return true;
 }
@@ -704,7 +707,13 @@ static void gather(evidence &e, const piece &rec)
 	}
 	e.first = std::min(e.first, first);
 	for (uint32_t r = first / region; r <= (end - 1) / region; r++)
-		set_bit(e.regions, r);
+		if (!bit(e.regions, r)) {
+			set_bit(e.regions, r);
+			// Its bytes' bits are all clear: a write of one of them makes
+			// the first touch of their page one fault, where a read would
+			// make it two (a page of zeros to read, then one to write).
+			e.written[r * (region / 64)] = 0;
+		}
 	// A copier header holds the ROM's size at 0 and 1, flags at 2 and its
 	// id AA BB 04 at 8 to 10.
 	if (first <= 8 && end > 10 && byte_at(rec, 8) == 0xAA && byte_at(rec, 9) == 0xBB && byte_at(rec, 10) == 0x04)
