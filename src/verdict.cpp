@@ -418,7 +418,15 @@ static void set_waiting()
 // Word r of the ROM offsets that pointers of a kind resolve to under map m.
 static uint64_t pointer_word(const evidence &e, int kind, int m, uint32_t r)
 {
-	return kind == long_addresses ? long_word(e, m, r) : e.pointers[kind][m][r];
+	if (kind == long_addresses)
+		return long_word(e, m, r);
+	const resolved &s = e.pointers[kind];
+	const uint32_t half = map_size[hirom] / 64;
+	if (m == lorom)
+		return s.lo[r];
+	if (m == hirom)
+		return s.ex[r] | s.ex[r + half];
+	return s.ex[r] | (r >= half ? s.past[r - half] : 0);
 }
 
 static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, bool is_long)
@@ -429,8 +437,10 @@ static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, b
 		return;
 	}
 	rom_places p = resolve(at, value, is_long);
-	for (int m = 0; m < n_maps; m++)
-		set_later(e.pointers[kind][m], p.off[m], p.in[m]);
+	resolved &s = e.pointers[kind];
+	set_later(s.lo, p.off[lorom], p.in[lorom]);
+	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
+	set_later(past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom]);
 }
 
 static uint32_t u16(const unsigned char *p)
@@ -663,7 +673,7 @@ static bool make_room(evidence &e)
 	// (or of a bank in the long addresses, 2 pages each) share no page
 	// with the next: a page stays untouched until its own bits are set.
 	const size_t page = 4096 / sizeof *e.bits;
-	const size_t sets = 3 + (n_kinds - 1) * n_maps;
+	const size_t sets = 3 + (n_kinds - 1) * 3;
 	size_t n = cell_words + region_words + written_words + address_words + sets * page;
 	for (uint32_t size : map_size)
 		n += (n_kinds - 1) * size / 64;
@@ -684,11 +694,8 @@ static bool make_room(evidence &e)
 	e.written = take(written_words);
 	e.addresses = take(address_words);
 	for (int kind = 0; kind < n_kinds; kind++)
-		for (int m = 0; m < n_maps && kind != long_addresses; m++)
-			e.pointers[kind][m] = take(map_size[m] / 64);
-	// A jump within a bank resolves to the same offset under HiROM and
-	// ExHiROM, and HiROM's 4 MiB are ExHiROM's first: one set serves both.
-	e.pointers[bank_jumps][hirom] = e.pointers[bank_jumps][exhirom];
+		if (kind != long_addresses)
+			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64), take(map_size[hirom] / 64)};
 	e.kept = take(word_most + 64);
 	return true;
 }

@@ -65,6 +65,14 @@ enum pointer_kind { long_addresses, bank_jumps, hook_words, words, n_kinds };
 // recognized in (verdict.cpp lists them).
 const int n_parts = 10;
 
+// The ROM offsets that pointers resolve to: under LoROM, and under ExHiROM,
+// whose halves together are HiROM's offsets, but for the 16-bit pointers
+// past 4 MiB, which are ExHiROM's alone and have a set apart. (Three sets
+// where each map's own would touch a third more pages.)
+struct resolved {
+	uint64_t *lo, *ex, *past;
+};
+
 // The null shifts: the landing statistic is also counted with the targets
 // moved by k * 0x200 for every k from least_shift to most_shift; k = 0 is
 // the reading without a header and k = 1 the reading with it, the others
@@ -116,12 +124,12 @@ struct evidence {
 	// The bits, all in one allocation: each byte written (single bytes,
 	// and cells of 512 for long runs), the long addresses as they are
 	// (resolved where counting asks), and the ROM offsets that the other
-	// kinds' pointers resolve to under each map.
+	// kinds' pointers resolve to.
 	uint64_t *bits = nullptr;
 	uint64_t *written = nullptr, *cells = nullptr;
 	uint64_t *regions = nullptr; // the 4 KiB regions that records write in
 	uint64_t *addresses = nullptr;
-	uint64_t *pointers[n_kinds][n_maps] = {}; // none for long_addresses
+	resolved pointers[n_kinds] = {}; // none for long_addresses
 	uint64_t pointed[n_kinds] = {}; // pointers of each kind found
 	// With keeping (gather_patch sets it), the words of a small patch wait
 	// here until the patch has ended small, so that a large one never
