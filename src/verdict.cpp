@@ -416,7 +416,9 @@ static void set_waiting()
 }
 
 // Word r of the ROM offsets that pointers of a kind resolve to under map m.
-static uint64_t pointer_word(const evidence &e, int kind, int m, uint32_t r)
+// (Always inlined: in the loops that count landings, the kind and the map
+// are the same throughout, and the choice between them leaves the loop.)
+__attribute__((always_inline)) static inline uint64_t pointer_word(const evidence &e, int kind, int m, uint32_t r)
 {
 	if (kind == long_addresses)
 		return long_word(e, m, r);
@@ -465,6 +467,42 @@ static void operand_at(evidence &e, const piece &rec, uint32_t i)
 		point(e, bank_jumps, rec.off + i, u16(p + i + 1), false);
 }
 
+// The words of a small patch wait as runs of the new bytes of a record, in
+// its order: each its first place (4 bytes), how many new bytes it has and
+// how many of the record's bytes after them (up to the 2 that its last
+// words reach; 4 bytes), then those bytes. About a byte for each new byte,
+// where a place, a value and a size each would take 8.
+const size_t run_head = 8;
+
+// Ends the run open with the record's bytes after it that its last words reach.
+static void close_run(evidence &e, const piece &rec)
+{
+	if (!e.run)
+		return;
+	uint32_t after = rec.off + rec.len - (e.run_at + e.run_n), tail = std::min(after, 2u);
+	memcpy(e.kept + e.n_kept, rec.payload + (rec.len - after), tail);
+	e.n_kept += tail;
+	uint32_t counts = e.run_n << 2 | tail;
+	memcpy(e.run + 4, &counts, 4);
+	e.run = nullptr;
+}
+
+// Keeps the byte at i of a plain record: in the run open, where it follows
+// that run's last byte, else in a new one.
+static void keep(evidence &e, const piece &rec, uint32_t i)
+{
+	uint32_t at = rec.off + i;
+	if (!e.run || e.run_at + e.run_n != at) {
+		close_run(e, rec);
+		e.run = e.kept + e.n_kept;
+		e.run_at = at, e.run_n = 0;
+		memcpy(e.run, &at, 4);
+		e.n_kept += run_head;
+	}
+	e.kept[e.n_kept++] = rec.payload[i];
+	e.run_n++;
+}
+
 // The pointers of a plain record that begin at its byte i: an opcode's
 // operand, and with words or in a hook, the 2- and 3-byte words there.
 static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bool small)
@@ -473,9 +511,7 @@ static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bo
 	uint32_t len = rec.len, at = rec.off + i;
 	operand_at(e, rec, i);
 	if (small && !hook && e.keeping) {
-		if (i + 1 < len)
-			e.kept[e.n_kept++] = uint64_t(at) << 26 | uint64_t(std::min(len - i, 3u)) << 24 |
-			                     (i + 2 < len ? u24(p + i) : u16(p + i));
+		keep(e, rec, i);
 	} else if (hook || small) {
 		pointer_kind kind = hook ? hook_words : words;
 		if (i + 1 < len)
@@ -486,15 +522,24 @@ static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bo
 }
 
 // The kept words, once the patch has ended: pointers if it ended small.
+// A word begins at each new byte that has 1 or 2 of the record's bytes
+// after it, as pointers_at reads them.
 static void words_kept(evidence &e)
 {
-	if (e.fresh <= word_most)
-		for (uint64_t k = 0; k < e.n_kept; k++) {
-			uint32_t at = uint32_t(e.kept[k] >> 26), value = e.kept[k] & 0xFFFFFF;
-			point(e, words, at, value & 0xFFFF, false);
-			if ((e.kept[k] >> 24 & 3) == 3)
-				point(e, words, at, value, true);
+	for (size_t k = 0; e.fresh <= word_most && k < e.n_kept;) {
+		uint32_t at, counts;
+		memcpy(&at, e.kept + k, 4);
+		memcpy(&counts, e.kept + k + 4, 4);
+		const unsigned char *b = e.kept + k + run_head;
+		uint32_t n = counts >> 2, bytes = n + (counts & 3);
+		for (uint32_t q = 0; q < n; q++) {
+			if (bytes - q >= 2)
+				point(e, words, at + q, u16(b + q), false);
+			if (bytes - q >= 3)
+				point(e, words, at + q, u24(b + q), true);
 		}
+		k += run_head + bytes;
+	}
 	e.keeping = false;
 	e.n_kept = 0;
 }
@@ -527,6 +572,7 @@ static void scan_fresh(evidence &e, const piece &rec)
 				pointers_at(e, rec, j * 64 + uint32_t(__builtin_ctzll(fresh)) - a, hook, small);
 		}
 	}
+	close_run(e, rec);
 }
 
 // ---------------------------------------------------------------------------
@@ -677,9 +723,10 @@ static bool make_room(evidence &e)
 	size_t n = cell_words + region_words + written_words + address_words + sets * page;
 	for (uint32_t size : map_size)
 		n += (n_kinds - 1) * size / 64;
-	// The words kept: one for each new byte while the patch is small, and
-	// those of the last 64-byte word that makes it large.
-	n += word_most + 64;
+	// The words kept, at most a run for each new byte while the patch is
+	// small and those of the last 64-byte word that makes it large.
+	const size_t most_kept = (word_most + 64) * (run_head + 1 + 2);
+	n += most_kept / sizeof *e.bits + 1;
 	if (!(e.bits = static_cast<uint64_t *>(calloc(n, sizeof *e.bits))))
 		return false;
 	uint64_t *p = e.bits;
@@ -696,7 +743,7 @@ static bool make_room(evidence &e)
 	for (int kind = 0; kind < n_kinds; kind++)
 		if (kind != long_addresses)
 			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64), take(map_size[hirom] / 64)};
-	e.kept = take(word_most + 64);
+	e.kept = reinterpret_cast<unsigned char *>(take(most_kept / sizeof *e.bits + 1));
 	return true;
 }
 

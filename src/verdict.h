@@ -133,9 +133,12 @@ struct evidence {
 	uint64_t pointed[n_kinds] = {}; // pointers of each kind found
 	// With keeping (gather_patch sets it), the words of a small patch wait
 	// here until the patch has ended small, so that a large one never
-	// spends on words that do not count: each its place, value and size.
+	// spends on words that do not count: runs of new bytes (verdict.cpp),
+	// the one open while a record is read at run.
 	bool keeping = false;
-	uint64_t *kept = nullptr, n_kept = 0;
+	unsigned char *kept = nullptr, *run = nullptr;
+	size_t n_kept = 0;
+	uint32_t run_at = 0, run_n = 0;
 };
 
 // Adds one whole record to e; false when the room for the evidence cannot
