@@ -4,11 +4,13 @@
 #include "verdict.h"
 
 #include "patch.h"
+#include "stream.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,21 @@ int gathered(const std::string &patch, evidence &e)
 	int got = gather_patch(fd, e);
 	close(fd);
 	return got;
+}
+
+// The same records through gather(), one by one.
+void gathered_by_record(const std::string &patch, evidence &e)
+{
+	int fd = memfd_create("patch", 0);
+	EXPECT_EQ(write(fd, patch.data(), patch.size()), ssize_t(patch.size()));
+	lseek(fd, 0, SEEK_SET);
+	static unsigned char buf[1 << 16];
+	static ips_record rec;
+	reader r = make_reader(fd, buf, sizeof buf);
+	EXPECT_TRUE(ips_read_magic(r));
+	while (read_record(r, rec) == ips_read)
+		EXPECT_TRUE(gather(e, rec));
+	close(fd);
 }
 
 judgement judged(const std::string &patch)
@@ -233,6 +250,82 @@ TEST(verdict, exhirom_only_past_4_mib)
 	EXPECT_EQ(n[1 - least_shift], 0u);
 	EXPECT_TRUE(lands_at(n, 0, 1));
 	EXPECT_TRUE(count_landings(large, long_addresses, exhirom, n));
+}
+
+// A long pointer lands where each map puts its address, and under a map
+// that has no ROM there, nowhere: not even on a block where the bank and
+// address taken apart would put it (the decoys).
+TEST(verdict, long_pointers_under_each_map)
+{
+	struct row {
+		uint32_t address;
+		long at[n_maps]; // LoROM, HiROM, ExHiROM; -1 where the map has none
+		long decoy[n_maps];
+	} rows[] = {
+	    {0x008000, {0x000000, 0x008000, 0x408000}, {-1, -1, -1}},
+	    {0xC01234, {-1, 0x001234, 0x001234}, {0x001234 | 0x200000, -1, -1}},
+	    {0x401234, {-1, 0x001234, 0x401234}, {0x201234, -1, -1}},
+	    {0xFE8000, {0x3F0000, 0x3E8000, 0x3E8000}, {-1, -1, -1}},
+	    {0x3FFFC0, {0x1FFFC0, 0x3FFFC0, 0x7FFFC0}, {-1, -1, -1}},
+	    {0x7E8000, {-1, -1, -1}, {0x3F0000, 0x3E8000, 0x7E8000}}, // work RAM
+	    {0x001234, {-1, -1, -1}, {0x001234, 0x001234, 0x401234}}, // a low bank's lower half
+	};
+	for (const row &r : rows) {
+		std::string patch = magic;
+		for (int m = 0; m < n_maps; m++) {
+			if (r.at[m] >= 0)
+				patch += plain(uint32_t(r.at[m]), "abcd");
+			if (r.decoy[m] >= 0)
+				patch += plain(uint32_t(r.decoy[m]), "abcd");
+		}
+		// The call, past 4 MiB so that ExHiROM counts, and a byte after it.
+		patch += plain(0x600000, jsl(r.address) + "\x6b") + marker;
+		evidence e;
+		ASSERT_EQ(gathered(patch, e), 0);
+		for (int m = 0; m < n_maps; m++) {
+			unsigned n[n_shifts];
+			ASSERT_TRUE(count_landings(e, long_addresses, snes_map(m), n));
+			EXPECT_EQ(n[0 - least_shift], r.at[m] >= 0 ? 1u : 0u) << std::hex << r.address << " under map " << m;
+		}
+	}
+}
+
+// A small patch's words wait in gather_patch until it has ended small;
+// they count the same as gathered record by record. The word 00 A0 80
+// lands on the block at 0x2000 under LoROM (as 0x80A000): where the
+// record's new bytes run on past it, where they end at its end, where
+// bytes written before follow it, and where bytes written before split
+// them; and it is no word where it is split between two records that
+// follow each other. The records are longer than hooks, whose words count
+// apart.
+TEST(verdict, words_kept_count_as_gathered)
+{
+	const std::string word = hex("00 A0 80"), pad = "ppppppppp";
+	const struct {
+		std::string records;
+		unsigned lands;
+	} rows[] = {
+	    {plain(0x8100, pad + word + pad), 1},
+	    {plain(0x8100, pad + word), 1},
+	    {plain(0x810A, hex("A0 80")) + plain(0x8100, pad + word), 1},
+	    {plain(0x810A, hex("A0 80")) + plain(0x8100, pad + word + pad), 1},
+	    {plain(0x8100, pad + word.substr(0, 1)) + plain(0x810A, word.substr(1) + pad), 0},
+	};
+	for (size_t i = 0; i < std::size(rows); i++) {
+		std::string patch = magic + rows[i].records + plain(0x2000, "tttt") + marker;
+		evidence kept, by_record;
+		ASSERT_EQ(gathered(patch, kept), 0);
+		gathered_by_record(patch, by_record);
+		for (int m = 0; m < n_maps; m++) {
+			unsigned a[n_shifts], b[n_shifts];
+			EXPECT_EQ(count_landings(kept, words, snes_map(m), a), count_landings(by_record, words, snes_map(m), b));
+			EXPECT_EQ(std::vector<unsigned>(a, a + n_shifts), std::vector<unsigned>(b, b + n_shifts))
+			    << "row " << i << ", map " << m;
+			if (m == lorom) {
+				EXPECT_EQ(a[0 - least_shift], rows[i].lands) << "row " << i;
+			}
+		}
+	}
 }
 
 TEST(verdict, rom_sizes)
