@@ -257,8 +257,8 @@ struct opcode_table {
 };
 static const opcode_table operands;
 
-// 0x7F in the low bits of each byte of v that is zero, and 0x80 where it
-// is not: the top bit of each byte says whether the byte is other than 0.
+// The top bit of each byte set where that byte of v is not zero, clear
+// where it is; the low 7 bits of every byte set.
 static uint64_t nonzero_bytes(uint64_t v)
 {
 	const uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
@@ -740,9 +740,11 @@ static bool make_room(evidence &e)
 	};
 	e.written = take(written_words);
 	e.addresses = take(address_words);
+	// (past holds the 4 MiB that ExHiROM has past HiROM's 4 MiB.)
 	for (int kind = 0; kind < n_kinds; kind++)
 		if (kind != long_addresses)
-			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64), take(map_size[hirom] / 64)};
+			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64),
+			                    take((map_size[exhirom] - map_size[hirom]) / 64)};
 	e.kept = reinterpret_cast<unsigned char *>(take(most_kept / sizeof *e.bits + 1));
 	return true;
 }

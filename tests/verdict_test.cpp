@@ -326,6 +326,19 @@ TEST(verdict, words_kept_count_as_gathered)
 			}
 		}
 	}
+	// Words count in a patch of at most 64 KiB of new bytes: one byte more,
+	// and those kept are let go.
+	for (uint32_t more : {0u, 1u}) {
+		std::string records = plain(0x8100, pad + word + pad) + plain(0x2000, "tttt");
+		std::string patch = magic + records + plain(0x20000, bytes(65536 + more - (records.size() - 2 * 5))) + marker;
+		evidence kept, by_record;
+		ASSERT_EQ(gathered(patch, kept), 0);
+		gathered_by_record(patch, by_record);
+		unsigned a[n_shifts], b[n_shifts];
+		EXPECT_EQ(count_landings(kept, words, lorom, a), more == 0) << more;
+		EXPECT_EQ(count_landings(by_record, words, lorom, b), more == 0) << more;
+		EXPECT_EQ(std::vector<unsigned>(a, a + n_shifts), std::vector<unsigned>(b, b + n_shifts)) << more;
+	}
 }
 
 TEST(verdict, rom_sizes)
