@@ -1729,19 +1729,7 @@ bool abbreviation(string_view s, size_t dot)
 
 void read_unit(const string &u, reading &r)
 {
-	// Whitespace collapsed.
-	string c;
-	c.reserve(u.size());
-	for (char ch : u) {
-		if (ch == ' ' || ch == '\t') {
-			if (!c.empty() && c.back() != ' ')
-				c += ' ';
-		} else {
-			c += ch;
-		}
-	}
-	while (!c.empty() && c.back() == ' ')
-		c.pop_back();
+	string c = spaces_folded(u, " \t");
 	size_t n = c.size();
 	// Brackets: no sentence ends inside one.
 	std::vector<char> inside(n, 0);
@@ -2005,4 +1993,21 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 	}
 	read_unit(unit, r);
 	return std::move(r.out);
+}
+
+string spaces_folded(const string &text, const char *spaces)
+{
+	string f;
+	f.reserve(text.size());
+	for (char c : text) {
+		if (c != '\0' && strchr(spaces, c)) {
+			if (!f.empty() && f.back() != ' ')
+				f += ' ';
+		} else {
+			f += c;
+		}
+	}
+	while (!f.empty() && f.back() == ' ')
+		f.pop_back();
+	return f;
 }

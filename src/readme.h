@@ -39,4 +39,8 @@ struct statement {
 // so that the list stays short for any text.
 std::vector<statement> readme_statements(const std::string &utf8, const std::vector<std::string> &names);
 
+// text with each run of the characters of spaces made one space, and none
+// left at either end.
+std::string spaces_folded(const std::string &text, const char *spaces);
+
 #endif

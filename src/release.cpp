@@ -582,18 +582,7 @@ static std::string grouped(uint64_t n)
 // short (on a character's boundary) where it runs long.
 static std::string quoted(const std::string &text)
 {
-	std::string q;
-	for (char c : text) {
-		bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-		if (space) {
-			if (!q.empty() && q.back() != ' ')
-				q += ' ';
-		} else {
-			q += c;
-		}
-	}
-	while (!q.empty() && q.back() == ' ')
-		q.pop_back();
+	std::string q = spaces_folded(text, " \t\n\r\f\v");
 	const size_t most = 240;
 	if (q.size() > most) {
 		size_t cut = most;
