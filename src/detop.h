@@ -2,11 +2,8 @@
 #ifndef DETOP_H
 #define DETOP_H
 
+#include "copier.h"
 #include "ips_record.h"
-
-// The copier header that the target loses at its start; the only size of the
-// move, and the shift between the two readings of a patch.
-const uint32_t header_size = 0x200;
 
 // Sets out to in moved 0x200 bytes toward the start. What falls inside the
 // header is cut away; out.len 0 means nothing of the record remains.

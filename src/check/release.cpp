@@ -1,6 +1,6 @@
 #include "release.h"
 
-#include "detop.h"
+#include "copier.h"
 #include "ips_record.h"
 #include "platform.h"
 #include "readme.h"

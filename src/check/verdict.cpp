@@ -1,6 +1,6 @@
 #include "verdict.h"
 
-#include "detop.h"
+#include "copier.h"
 #include "stream.h"
 
 #include <algorithm>

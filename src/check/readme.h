@@ -6,7 +6,7 @@
 #ifndef README_H
 #define README_H
 
-#include "verdict.h" // enum pointing
+#include "clue.h"
 
 #include <cstddef>
 #include <string>

@@ -8,30 +8,14 @@
 #ifndef VERDICT_H
 #define VERDICT_H
 
+#include "clue.h"
+#include "copier.h"
 #include "ips_record.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum verdict { made_with, made_without, cannot_tell };
-
-enum pointing { points_with, points_without, points_neither };
-
-// One piece of evidence: which way it points, how strongly (1 weak, 2 fair,
-// 3 strong; 0 for a note that weighs nothing), what it is, in words, and
-// the name of the rule that found it.
-struct clue {
-	pointing way;
-	int weight;
-	std::string text;
-	const char *rule = "";
-};
-
-struct judgement {
-	verdict v;
-	std::vector<clue> clues;
-};
 
 // The two readings of a patch's offsets: those of a file that has the
 // header in front of the game, and those of a file that has none.

@@ -1,7 +1,7 @@
 // ips-header-check: tells from an IPS patch's own evidence whether it was
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
-#include "detop.h"
+#include "copier.h"
 #include "message.h"
 #include "platform.h"
 #include "release.h"
