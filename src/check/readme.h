@@ -1,26 +1,16 @@
-// What a release's readmes say about the ROM its patches are for: whether
-// a file of the release is readable text, and the statements of that text
+// What a release's readmes say about the ROM its patches are for: the
+// statements of a readme's text (text.h reads it from the file's bytes)
 // that point to a ROM with the 512-byte copier header or without it.
-// Both are pure functions over bytes: no file is opened, and time and
-// memory are linear in the input, bounded by readme_max.
+// A pure function of the text: time and memory are linear in its size.
 #ifndef README_H
 #define README_H
 
 #include "clue.h"
+#include "text.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-// readme_text reads at most this many bytes of a file: the readmes of real
-// releases are under 200 KiB, and what a readme says about the ROM comes
-// near its start. A caller need not read more.
-const size_t readme_max = 4 << 20;
-
-// What a file of a release is, told by its content: readable text (plain
-// text in UTF-8/UTF-16/Shift-JIS/EUC-JP/CP1252, RTF, HTML, Word 97 .doc), or
-// not (a binary, a PDF, ...). On true, utf8 holds the text as UTF-8.
-bool readme_text(const unsigned char *p, size_t n, std::string &utf8);
 
 // One statement of a readme that says which ROM a patch is for.
 struct statement {
