@@ -1,21 +1,37 @@
 #include "readme.h"
 
+#include "words.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 
 using std::string;
 using std::string_view;
 
 // ---- Statements: sentences that say which ROM a patch is for ----
+//
+// A sentence is read clause by clause. A cue is a place that names a ROM
+// with the header or without it ("a headered ROM", "no header", "has a
+// header", ヘッダ付き, a ROM size); what the clause around it does with
+// that ROM turns it or takes it away: a negation or a failure turns it
+// ("never apply it to a headered ROM", "a headered ROM hangs"), a guess,
+// a thanks, a tool's doing, a general truth or an old version's history
+// take it away. An order to remove or add the header says the way
+// itself, whatever the sentence said of the ROM before. A condition
+// ("if your ROM has a header") counts only with what its main clause
+// tells to do: remove it, add one, or apply a named file.
 
 namespace {
 
-// A sentence folded for matching: ASCII in lower case, full-width letters,
-// curly quotes and dashes as their ASCII forms. at[k] is the byte of the
-// sentence that f[k] comes from, for quoting around a place.
+// A sentence folded for matching: letters in lower case (ASCII and
+// Latin-1), full-width letters, curly quotes and dashes as their ASCII
+// forms. at[k] is the byte of the sentence that f[k] comes from, for
+// quoting around a place.
 struct folded {
 	string f;
 	std::vector<uint32_t> at;
@@ -35,6 +51,8 @@ folded fold(string_view s)
 			len = 1, c = m = '?';
 		if (c >= 'A' && c <= 'Z')
 			m = c + 32;
+		else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+			m = c + 32;
 		else if (c >= 0xFF01 && c <= 0xFF5E)
 			m = c - 0xFEE0, m += m >= 'A' && m <= 'Z' ? 32 : 0;
 		else if (c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201B || c == 0x2032)
@@ -45,10 +63,10 @@ folded fold(string_view s)
 			m = '-';
 		else if (c == 0xA0 || c == 0x3000)
 			m = ' ';
-		if (m < 0x80)
-			r.f += char(m);
-		else
+		if (m == c)
 			r.f.append(s.substr(i, len));
+		else
+			put_utf8(r.f, m);
 		r.at.resize(r.f.size(), uint32_t(i));
 		i += len;
 	}
@@ -66,6 +84,17 @@ bool digit(char c)
 	return c >= '0' && c <= '9';
 }
 
+// A letter of a spaced language written in two bytes of UTF-8: Latin-1's
+// and Latin Extended's letters (é, ã, ß, ç), U+00C0 to U+024F.
+size_t latin_letter(const string &f, size_t i)
+{
+	unsigned char c = static_cast<unsigned char>(f[i]);
+	if (c >= 0xC3 && c <= 0xC9 && i + 1 < f.size() && (static_cast<unsigned char>(f[i + 1]) & 0xC0) == 0x80 &&
+	    !(c == 0xC3 && (static_cast<unsigned char>(f[i + 1]) == 0x97 || static_cast<unsigned char>(f[i + 1]) == 0xB7)))
+		return 2;
+	return alnum(f[i]) ? 1 : 0;
+}
+
 bool at(const string &f, size_t k, string_view lit)
 {
 	return f.compare(k, lit.size(), lit) == 0;
@@ -80,12 +109,90 @@ bool take(const string &f, size_t &k, string_view lit)
 	return true;
 }
 
-// Words (ASCII letters and digits, with inner apostrophes, hyphens and
-// underscores: "doesn't", "non-headered", "0x200"), ASCII punctuation one
-// character a token, and any other character one token.
+// Matches the longest word of the set at k and moves past it.
+bool take_any(const string &f, size_t &k, const word_set &s)
+{
+	size_t best = 0;
+	for (string_view w : s)
+		if (w.size() > best && at(f, k, w))
+			best = w.size();
+	k += best;
+	return best > 0;
+}
+
+// Whether a word of the set occurs in f[from, to).
+bool any_in(const string &f, size_t from, size_t to, const word_set &s)
+{
+	string_view v = string_view(f).substr(from, to > from ? to - from : 0);
+	for (string_view w : s)
+		if (v.find(w) != string_view::npos)
+			return true;
+	return false;
+}
+
+// What a word of a spaced language does in a sentence: one bit for each
+// list of the vocabulary it is in, of any language.
+enum part : unsigned {
+	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_negation, p_auxiliary,
+	p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal, p_addition,
+	p_removed, p_thanks, p_history, p_general, p_tool, p_not_rom, p_sized_other, p_rom, p_to_patch,
+	p_other_header, p_header_part, p_turn, p_and, p_mark_with, p_mark_without,
+};
+// The lists, in the order of the parts above.
+const word_set language::*const lists[] = {
+	&language::header, &language::with, &language::with_about, &language::without, &language::none,
+	&language::mods, &language::have, &language::lack, &language::negations, &language::auxiliaries,
+	&language::failures, &language::acts, &language::guesses, &language::neutrals, &language::conditions,
+	&language::instructions, &language::leads, &language::removals, &language::additions,
+	&language::removed, &language::thanks, &language::history, &language::general, &language::tools,
+	&language::not_rom, &language::sized_other, &language::rom, &language::to_patch,
+	&language::other_headers, &language::header_parts, &language::turns, &language::ands,
+};
+static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
+
+uint64_t parts_of_word(string_view w)
+{
+	static const std::unordered_map<string, uint64_t> table = [] {
+		std::unordered_map<string, uint64_t> t;
+		for (const language &l : languages) {
+			if (!l.spaced)
+				continue;
+			for (size_t k = 0; k < sizeof lists / sizeof *lists; k++)
+				for (const char *word : l.*lists[k])
+					t[word] |= uint64_t(1) << k;
+		}
+		return t;
+	}();
+	auto it = table.find(string(w));
+	uint64_t parts = it == table.end() ? 0 : it->second;
+	pointing m = marker_way(w);
+	if (m == points_with)
+		parts |= uint64_t(1) << p_mark_with;
+	else if (m == points_without)
+		parts |= uint64_t(1) << p_mark_without;
+	return parts;
+}
+
+// The Japanese words, the one language written without spaces.
+const language &japanese()
+{
+	static const language *ja = [] {
+		for (const language &l : languages)
+			if (!l.spaced)
+				return &l;
+		return &*languages.begin();
+	}();
+	return *ja;
+}
+
+// Words (letters and digits, with inner apostrophes, hyphens and
+// underscores: "doesn't", "non-headered", "0x200", "en-tête"; "w/" and
+// "w/o" whole), ASCII punctuation one character a token, and any other
+// character one token. A French elision is a word of its own: "l'", "n'".
 struct tok {
 	uint32_t b, e;
 	char kind; // 'w', 'p' or 'j'
+	uint64_t parts;
 };
 
 std::vector<tok> tokenize(const string &f)
@@ -94,30 +201,44 @@ std::vector<tok> tokenize(const string &f)
 	size_t n = f.size();
 	for (size_t i = 0; i < n;) {
 		char c = f[i];
-		if (alnum(c) || (c == '$' && i + 1 < n && alnum(f[i + 1]))) {
-			size_t k = i + 1;
-			while (k < n && (alnum(f[k]) || ((f[k] == '\'' || f[k] == '-' || f[k] == '_') && k + 1 < n &&
-			                                  alnum(f[k + 1]))))
+		size_t len = latin_letter(f, i);
+		if (len || (c == '$' && i + 1 < n && alnum(f[i + 1]))) {
+			size_t k = i + (len ? len : 1);
+			while (k < n) {
+				if (size_t l = latin_letter(f, k)) {
+					k += l;
+				} else if ((f[k] == '\'' || f[k] == '-' || f[k] == '_') && k + 1 < n && latin_letter(f, k + 1)) {
+					if (f[k] == '\'' && k == i + 1 && strchr("ldnjsc", c)) {
+						k++;
+						break;
+					}
+					k++;
+				} else {
+					break;
+				}
+			}
+			if (k - i == 1 && c == 'w' && k < n && f[k] == '/') {
 				k++;
-			t.push_back({uint32_t(i), uint32_t(k), 'w'});
+				if (k < n && f[k] == 'o' && (k + 1 >= n || !latin_letter(f, k + 1)))
+					k++;
+			}
+			t.push_back({uint32_t(i), uint32_t(k), 'w', parts_of_word(string_view(f).substr(i, k - i))});
 			i = k;
 		} else if (c == ' ') {
 			i++;
 		} else if (static_cast<unsigned char>(c) < 0x80) {
-			t.push_back({uint32_t(i), uint32_t(i + 1), 'p'});
+			t.push_back({uint32_t(i), uint32_t(i + 1), 'p', 0});
 			i++;
 		} else {
 			size_t k = i + 1;
 			while (k < n && (static_cast<unsigned char>(f[k]) & 0xC0) == 0x80)
 				k++;
-			t.push_back({uint32_t(i), uint32_t(k), 'j'});
+			t.push_back({uint32_t(i), uint32_t(k), 'j', 0});
 			i = k;
 		}
 	}
 	return t;
 }
-
-using list = const char *const[];
 
 struct sentence {
 	string_view s; // the sentence, whitespace collapsed
@@ -137,15 +258,13 @@ struct sentence {
 	{
 		return i < t.size() && t[i].kind == 'p' && fd.f[t[i].b] == c;
 	}
-	template <size_t N> bool any(size_t i, const char *const (&words)[N]) const
+	bool is(size_t i, part p) const
 	{
-		if (i >= t.size() || t[i].kind != 'w')
-			return false;
-		string_view w = text(i);
-		for (const char *x : words)
-			if (w == x)
-				return true;
-		return false;
+		return i < t.size() && (t[i].parts >> p & 1);
+	}
+	bool in(size_t i, const word_set &s) const
+	{
+		return i < t.size() && in_set(text(i), s);
 	}
 	// The token at or after byte k of f.
 	size_t token_at(size_t k) const
@@ -173,8 +292,17 @@ struct sentence {
 			string_view j = text(i);
 			return j == "、" || j == "。" || j == "（" || j == "）" || j == "「" || j == "」";
 		}
-		static list turns = {"but", "however", "although", "though", "otherwise", "because"};
-		return any(i, turns);
+		return is(i, p_turn);
+	}
+	// The tokens [from, to) of the clause around the tokens [first, last].
+	void clause(size_t first, size_t last, size_t &from, size_t &to) const
+	{
+		from = first;
+		while (from > 0 && !boundary(from - 1))
+			from--;
+		to = last + 1;
+		while (to < t.size() && !boundary(to))
+			to++;
 	}
 };
 
@@ -183,135 +311,84 @@ struct cue {
 	pointing way;
 	bool size;
 	size_t first, last; // its tokens
-	bool verb;          // says it with has/have/need/lack, its own negation read
+	bool verb;          // said with has/have/need/lack, whose own negation is read with it
+	size_t ja_end = 0;  // in Japanese, the byte where what it says ends
 };
 
-list no_header_words = {"unheadered", "un-headered", "nonheadered", "non-headered", "noheadered",
-                        "no-headered", "headerless", "header-less", "noheader", "no-header",
-                        "no_header", "nonheader", "non-header", "no-hdr", "nohdr", "unheader"};
-list header_words = {"header", "headers"};
-// Words that may stand between "with", "no", "has" ... and "header".
-list header_mods = {"a", "an", "the", "its", "their", "any", "usual", "standard", "normal", "regular",
-                    "extra", "copier", "smc", "swc", "fig", "512", "512-byte", "512byte", "512-bytes",
-                    "0x200", "0x200-byte", "$200", "200h", "byte", "bytes", "dummy", "external", "one",
-                    "proper"};
-list have_verbs = {"has", "have", "having", "had", "contain", "contains", "containing", "contained",
-                   "need", "needs", "needing", "needed", "require", "requires", "requiring",
-                   "required", "include", "includes", "including", "carry", "carries"};
-list lack_verbs = {"lack", "lacks", "lacking", "lacked"};
-list auxiliaries = {"does", "do", "did", "should", "must", "will", "would", "can", "could", "may",
-                    "might", "shall", "to", "even", "really", "actually", "still", "also", "already",
-                    "longer", "be", "been", "is", "are"};
-list negations = {"not", "never", "neither", "nor", "no", "don't", "doesn't", "didn't", "shouldn't",
-                  "mustn't", "won't", "wouldn't", "can't", "cannot", "couldn't", "hasn't", "haven't",
-                  "hadn't", "isn't", "aren't", "wasn't", "weren't", "needn't"};
-// A header that is not the copier's: the cartridge's own, a file format's,
-// a page's.
-list other_headers = {"internal", "snes", "ips", "cartridge", "cart", "bps", "ups", "png", "bmp",
-                      "data", "page", "section", "column", "table", "msu", "html", "lorom", "hirom",
-                      "exhirom", "file", "zip", "nes", "ines", "program"};
-list header_parts = {"checksum", "checksums", "info", "information", "data", "field", "fields",
-                     "title", "area", "location", "offset", "offsets", "address", "addresses",
-                     "table", "section", "block", "format", "file", "files", "page", "value",
-                     "values", "entry", "record", "records", "comment", "comments", "pointer",
-                     "pointers"};
-list failures = {"crash", "crashes", "crashed", "crashing", "fail", "fails", "failed", "freeze",
-                 "freezes", "froze", "glitch", "glitches", "glitched", "garbage", "corrupt",
-                 "corrupted", "corrupts", "incompatible", "break", "breaks", "error", "errors"};
-list failed_acts = {"work", "works", "working", "boot", "boots", "run", "runs", "load", "loads",
-                    "start", "starts", "function", "supported", "compatible"};
-list guesses = {"probably", "likely", "unlikely", "perhaps", "maybe", "possibly", "might", "may",
-                "could", "chances", "guess", "think", "believe", "suspect", "seems", "seem",
-                "assume", "presumably"};
-list neutrals = {"whether", "regardless", "either", "both", "automatically", "matter"};
-list instructions = {"must", "should", "need", "needs", "require", "requires", "required", "use",
-                     "apply", "patch", "only", "please", "ensure", "remove", "delete", "add"};
-list removals = {"remove", "delete", "strip"};
-list additions = {"add", "attach", "insert", "create"};
-list size_topics = {"ram", "sram", "wram", "vram", "memory", "save", "saves", "savestate",
-                    "savestates", "free", "bank", "banks", "expand", "expands", "expanded",
-                    "expanding", "expansion"};
-list not_keys = {"header", "headers", "headered", "note", "notes", "size", "rom", "file", "files",
-                 "name", "patch", "patches", "version", "title"};
+pointing opposite(pointing w)
+{
+	return w == points_with ? points_without : w == points_without ? points_with : points_neither;
+}
 
-const char header_ja[] = "ヘッダ";
-
-// The cues of the words of one sentence, English and Japanese.
+// The cues of the words of one sentence, of the spaced languages.
 void word_cues(const sentence &x, std::vector<cue> &cues)
 {
 	size_t n = x.t.size();
 	for (size_t i = 0; i < n; i++) {
 		if (x.t[i].kind != 'w')
 			continue;
-		if (x.any(i, no_header_words)) {
+		if (x.is(i, p_mark_without)) {
 			cues.push_back({points_without, false, i, i, false});
 			continue;
 		}
-		if (x.word(i, "headered")) {
-			bool un = x.word(i - 1, "un") || x.word(i - 1, "non") || x.word(i - 1, "no");
+		if (x.is(i, p_mark_with)) {
+			// "un headered", "non headered"
+			bool un = i > 0 && x.in(i - 1, name_negations) && !x.is(i - 1, p_with);
 			cues.push_back({un ? points_without : points_with, false, un ? i - 1 : i, i, false});
 			continue;
 		}
-		if (!x.any(i, header_words))
+		if (!x.is(i, p_header))
 			continue;
-		if (x.any(i + 1, header_parts) || (i > 0 && x.any(i - 1, other_headers)) ||
-		    (i > 1 && x.any(i - 2, other_headers) && x.any(i - 1, header_mods)))
+		if (x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
+		    (i > 1 && x.is(i - 2, p_other_header) && x.is(i - 1, p_mods)))
 			continue;
 		// "Header: None", as a ROM tool lists it.
 		if (x.punct(i + 1, ':')) {
 			size_t v = i + 2 + x.punct(i + 2, '<');
-			static list none = {"none", "no", "not", "absent", "removed", "n"};
-			static list some = {"yes", "smc", "swc", "fig", "present", "512", "0x200", "included"};
 			bool footnote = x.punct(v + 1, '*') || (x.punct(v + 1, '(') && x.punct(v + 2, '*'));
-			if (!footnote && x.any(v, none))
+			if (!footnote && x.in(v, header_none))
 				cues.push_back({points_without, false, i, v, true});
-			else if (!footnote && x.any(v, some))
+			else if (!footnote && x.in(v, header_some))
 				cues.push_back({points_with, false, i, v, true});
 			continue;
 		}
-		if (x.word(i + 1, "removed") || x.word(i + 1, "stripped") || x.word(i + 1, "deleted")) {
+		if (x.is(i + 1, p_removed)) {
 			cues.push_back({points_without, false, i, i + 1, false});
 			continue;
 		}
 		// Back over "a", "the usual 0x200-byte", "an SMC/SWC".
 		size_t j = i;
 		for (int k = 0; k < 6 && j > 0; k++) {
-			if (!x.any(j - 1, header_mods) && !(x.punct(j - 1, '/') && x.any(j - 2, header_mods)))
+			if (!x.is(j - 1, p_mods) && !(x.punct(j - 1, '/') && x.is(j - 2, p_mods)))
 				break;
 			j--;
 		}
 		if (j == 0)
 			continue;
 		size_t w = j - 1;
-		// "w/o header", "w/ header"
-		if (x.word(w, "o") && x.punct(w - 1, '/') && x.word(w - 2, "w")) {
-			cues.push_back({points_without, false, w - 2, i, false});
-		} else if (x.punct(w, '/') && x.word(w - 1, "w")) {
-			cues.push_back({points_with, false, w - 1, i, false});
-		} else if (x.word(w, "no")) {
+		if (x.is(w, p_without) || x.is(w, p_none)) {
 			cues.push_back({points_without, false, w, i, false});
-		} else if (x.word(w, "without")) {
-			cues.push_back({points_without, false, w, i, false});
-		} else if (x.word(w, "with")) {
-			cues.push_back({points_with, false, w, i, false});
-		} else if ((x.word(w, "removing") || x.word(w, "stripping") || x.word(w, "deleting")) &&
-		           x.word(w - 1, "without")) {
+		} else if (x.is(w, p_with)) {
+			// "trouble with headers", "to do with the header": not the ROM's.
+			if (!x.is(w - 1, p_with_about))
+				cues.push_back({points_with, false, w, i, false});
+		} else if (x.is(w, p_removal) && w > 0 && x.is(w - 1, p_without)) {
 			cues.push_back({points_with, false, w - 1, i, true});
-		} else if (x.any(w, lack_verbs)) {
+		} else if (x.is(w, p_lack)) {
 			cues.push_back({points_without, false, w, i, true});
-		} else if (x.any(w, have_verbs)) {
+		} else if (x.is(w, p_have)) {
 			// "does not have", "should never need", "no longer requires"
 			size_t v = w;
 			bool negated = false;
 			for (int k = 0; k < 4 && v > 0; k++) {
 				v--;
-				if (x.any(v, negations)) {
+				if (x.is(v, p_negation)) {
 					negated = true;
 					break;
 				}
-				if (!x.any(v, auxiliaries)) {
+				if (!x.is(v, p_auxiliary)) {
 					// "neither file should have", "no copy needs"
-					if (v > 0 && (x.word(v - 1, "neither") || x.word(v - 1, "no")))
+					if (v > 0 && (x.word(v - 1, "neither") || x.is(v - 1, p_none)))
 						negated = true, v--;
 					break;
 				}
@@ -319,49 +396,66 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 			cues.push_back({negated ? points_without : points_with, false, negated ? v : w, i, true});
 		}
 	}
+}
 
-	// Japanese: ヘッダ(ー) and a particle, then what the ROM has: 付き,
-	// あり, 有り (with), 無し, なし, ない (without); or what was done to
-	// it: 削除した (without), 削除していない (with).
+// The cues of Japanese: the header word and a particle, then what the ROM
+// has (付き, あり: with; 無し, なし: without), or what was done to it
+// (削除した: without; 削除していない: with).
+void japanese_cues(const sentence &x, std::vector<cue> &cues)
+{
+	const language &ja = japanese();
 	const string &f = x.fd.f;
-	for (size_t k = f.find(header_ja); k != string::npos; k = f.find(header_ja, k + 1)) {
-		size_t p = k + strlen(header_ja);
-		take(f, p, "ー");
+	size_t last_end = 0;
+	for (size_t k = 0; k < f.size(); k++) {
+		size_t p = k;
+		if (static_cast<unsigned char>(f[k]) < 0x80 || k < last_end || !take_any(f, p, ja.header))
+			continue;
+		last_end = p;
 		size_t first = x.token_at(k);
-		bool particle = take(f, p, "が") || take(f, p, "の") || take(f, p, "は") || take(f, p, "も") ||
-		                take(f, p, "を");
-		bool no = k >= 6 && at(f, k - 6, "ノー");
-		auto near = [&](size_t from, size_t bytes, std::initializer_list<const char *> any) {
-			string_view w = string_view(f).substr(from, bytes);
-			for (const char *a : any)
-				if (w.find(a) != string_view::npos)
-					return true;
-			return false;
-		};
+		size_t before = k;
+		bool no = false;
+		for (string_view w : ja.none)
+			no |= before >= w.size() && at(f, before - w.size(), w);
+		bool particle = take_any(f, p, ja.particles);
 		pointing way = points_neither;
 		bool verb = false;
+		auto near = [&](size_t from, size_t bytes, const word_set &s, size_t &end) {
+			size_t to = std::min(f.size(), from + bytes);
+			for (size_t q = from; q < to; q++) {
+				size_t e = q;
+				if (take_any(f, e, s)) {
+					end = e;
+					return true;
+				}
+			}
+			return false;
+		};
+		size_t end = p;
 		if (no) {
 			way = points_without;
-		} else if (take(f, p, "無し") || take(f, p, "無い") || take(f, p, "無") || take(f, p, "なし") ||
-		           take(f, p, "ない") || take(f, p, "ナシ") || (!particle && take(f, p, "レス"))) {
-			way = points_without;
-		} else if (take(f, p, "付い") || take(f, p, "つい") || take(f, p, "あり") || take(f, p, "有り")) {
-			way = near(p, 18, {"ない", "ません"}) ? points_without : points_with;
+		} else if (take_any(f, p, ja.have)) {
+			end = p;
+			way = near(p, 18, ja.negations, end) ? points_without : points_with;
 			verb = true;
-		} else if (take(f, p, "付き") || take(f, p, "付") || take(f, p, "つき") || take(f, p, "有") ||
-		           take(f, p, "アリ") || take(f, p, "ある")) {
+		} else if (take_any(f, p, ja.without)) {
+			way = points_without;
+			end = p;
+		} else if (take_any(f, p, ja.with)) {
 			way = points_with;
-		} else if (take(f, p, "削除") || take(f, p, "除去") || take(f, p, "取り除") || take(f, p, "取") ||
-		           take(f, p, "外")) {
-			if (near(p, 27, {"ていない", "てない", "ていません", "されていない"}))
+			end = p;
+		} else if (particle && take_any(f, p, ja.removed)) {
+			end = p;
+			if (near(p, 27, ja.negations, end))
 				way = points_with, verb = true;
-			else if (at(f, p, "した") || at(f, p, "済") || at(f, p, "された") || at(f, p, "った") ||
-			         at(f, p, "いた"))
+			else if (take_any(f, end, ja.done))
 				way = points_without, verb = true;
 		}
-		size_t after = x.token_at(p);
-		if (way != points_neither)
-			cues.push_back({way, false, first, after > first ? after - 1 : first, verb});
+		size_t after = x.token_at(end);
+		if (way != points_neither) {
+			cue c{way, false, first, after > first ? after - 1 : first, verb};
+			c.ja_end = end;
+			cues.push_back(c);
+		}
 	}
 }
 
@@ -377,6 +471,22 @@ pointing rom_size(uint64_t bytes)
 	return points_neither;
 }
 
+// Whether a sentence speaks of the size of something other than the ROM
+// to patch: memory, free space, the ROM once expanded or patched; or the
+// patch, its text or music, unless it names the ROM too.
+bool other_size(const sentence &x)
+{
+	bool strong = false, weak = false, rom = false, before = false;
+	for (size_t i = 0; i < x.t.size(); i++) {
+		strong |= x.is(i, p_not_rom);
+		weak |= x.is(i, p_sized_other);
+		rom |= x.is(i, p_rom);
+		before |= x.is(i, p_to_patch);
+	}
+	strong |= any_in(x.fd.f, 0, x.fd.f.size(), japanese().not_rom);
+	return (strong && !before) || (weak && !rom && !before);
+}
+
 void size_cues(const sentence &x, std::vector<cue> &cues)
 {
 	const string &f = x.fd.f;
@@ -388,6 +498,11 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 	};
 	std::vector<found> sizes;
 	bool bytes_given = false;
+	// "File Size: 1048576 (100000)": a ROM tool's size, in bytes unsaid.
+	size_t key_end = 0;
+	for (const char *k : size_keys)
+		if (at(f, 0, k) && at(f, strlen(k), ":"))
+			key_end = strlen(k) + 1;
 	for (size_t i = 0; i < n; i++) {
 		if (!digit(f[i]) || (i > 0 && (alnum(f[i - 1]) || f[i - 1] == '.' || f[i - 1] == ',' || f[i - 1] == '$')))
 			continue;
@@ -417,6 +532,8 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 		else if (take(f, e, "kilobytes") || take(f, e, "kbytes") || take(f, e, "kbyte") || take(f, e, "kib") ||
 		         take(f, e, "kb") || take(f, e, "k"))
 			kb = true;
+		else if (key_end && sizes.empty() && digits >= 6 && (e >= n || !alnum(f[e])))
+			kb = false, e = k;
 		else
 			continue;
 		if (e < n && alnum(f[e]))
@@ -430,6 +547,10 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 		    at(f, after, "remaining") || at(f, after, "available") || at(f, after, "unused"))
 			continue;
 		size_t t = x.token_at(i);
+		// "524,288 bytes of text"
+		size_t next = x.token_at(e);
+		if (x.word(next, "of") && (x.is(next + 1, p_sized_other) || x.is(next + 1, p_not_rom)))
+			continue;
 		bool on_disk = false;
 		for (size_t b = t; b > 0 && t - b < 4; b--)
 			on_disk |= x.word(b - 1, "disk");
@@ -440,17 +561,7 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 		sizes.push_back({i, v, kb});
 		i = k;
 	}
-	if (sizes.empty())
-		return;
-	// Sizes of memory, banks and free space, or of a ROM once expanded, say
-	// nothing about the ROM a patch is for, unless they are what the ROM
-	// is before or after patching.
-	bool topic = false;
-	for (size_t i = 0; i < x.t.size(); i++)
-		topic |= x.any(i, size_topics);
-	topic |= f.find("拡張") != string::npos || f.find("空き") != string::npos || f.find("領域") != string::npos ||
-	         f.find("セーブ") != string::npos;
-	if (topic && f.find("before patch") == string::npos && f.find("after patch") == string::npos)
+	if (sizes.empty() || other_size(x))
 		return;
 	for (const found &s : sizes) {
 		pointing way;
@@ -476,9 +587,9 @@ bool mark_conditions(sentence &x)
 	size_t n = x.t.size();
 	x.in_if.assign(n, 0);
 	bool any = false;
-	static list markers = {"if", "when", "whenever", "unless"};
+	const string &f = x.fd.f;
 	for (size_t i = 0; i < n; i++) {
-		if (x.any(i, markers)) {
+		if (x.is(i, p_condition)) {
 			int depth = 0;
 			size_t k = i;
 			for (; k < n; k++) {
@@ -493,15 +604,14 @@ bool mark_conditions(sentence &x)
 					break;
 			}
 			// "If your ROM has no header please add one": with no comma, the
-			// condition ends where the instruction begins.
-			if (k == n) {
-				static list orders = {"please", "remove", "delete", "strip", "add", "attach", "use", "apply"};
+			// condition ends where the order begins.
+			if (k == n)
 				for (size_t a = i + 2; a < n; a++)
-					if (x.any(a, orders)) {
+					if (x.is(a, p_removal) || x.is(a, p_addition) || x.word(a, "please") || x.word(a, "use") ||
+					    x.word(a, "apply")) {
 						k = a;
 						break;
 					}
-			}
 			for (size_t a = i; a < k; a++)
 				x.in_if[a] = 1;
 			any = true;
@@ -511,8 +621,10 @@ bool mark_conditions(sentence &x)
 		if (x.t[i].kind != 'j')
 			continue;
 		size_t b = x.t[i].b;
-		const string &f = x.fd.f;
-		if (at(f, b, "場合") || at(f, b, "なら") || at(f, b, "たら") || at(f, b, "れば")) {
+		bool cond = false;
+		for (string_view w : japanese().conditions)
+			cond |= at(f, b, w);
+		if (cond) {
 			size_t k = i;
 			while (k > 0 && !(x.t[k - 1].kind == 'j' && (x.text(k - 1) == "、" || x.text(k - 1) == "。")) &&
 			       !x.punct(k - 1, '(') && !x.punct(k - 1, ','))
@@ -525,45 +637,11 @@ bool mark_conditions(sentence &x)
 	return any;
 }
 
-// Whether the words outside the if-clauses hold a verb of the list with a
-// header (or "it", "one") for its object, or no object at all.
-template <size_t N> bool main_verb(const sentence &x, const char *const (&verbs)[N], bool add)
+// Whether the Japanese text outside the if-clauses holds a word of s.
+bool japanese_main(const sentence &x, const word_set &s)
 {
-	for (size_t i = 0; i < x.t.size(); i++) {
-		if (x.in_if[i] || !x.any(i, verbs))
-			continue;
-		if (x.boundary(i + 1))
-			return true;
-		for (size_t k = i + 1; k < x.t.size() && k <= i + 6 && !x.boundary(k); k++) {
-			static list objects = {"header", "headers", "it", "them", "one"};
-			if (x.any(k, objects) || (add && (x.word(k, "bytes") || x.word(k, "dummy"))))
-				return true;
-		}
-	}
 	const string &f = x.fd.f;
-	static const char *const remove_ja[] = {"取っ", "取り除", "削除", "除去", "外し", "外す", "消し", "消す"};
-	static const char *const add_ja[] = {"付け", "つけ", "付加", "追加"};
-	const char *const *ja = add ? add_ja : remove_ja;
-	size_t count = add ? 4 : 8;
-	for (size_t j = 0; j < count; j++)
-		for (size_t k = f.find(ja[j]); k != string::npos; k = f.find(ja[j], k + 1)) {
-			size_t t = x.token_at(k);
-			if (t < x.in_if.size() && !x.in_if[t])
-				return true;
-		}
-	return false;
-}
-
-bool main_instruction(const sentence &x)
-{
-	for (size_t i = 0; i < x.t.size(); i++) {
-		if (x.in_if[i])
-			continue;
-		if (x.any(i, instructions) || ((x.word(i, "make") || x.word(i, "be")) && x.word(i + 1, "sure")))
-			return true;
-	}
-	const string &f = x.fd.f;
-	for (const char *w : {"ください", "下さい", "必要", "こと"})
+	for (string_view w : s)
 		for (size_t k = f.find(w); k != string::npos; k = f.find(w, k + 1)) {
 			size_t t = x.token_at(k);
 			if (t < x.in_if.size() && !x.in_if[t])
@@ -572,42 +650,185 @@ bool main_instruction(const sentence &x)
 	return false;
 }
 
-// The tokens of the clause around a cue.
-void clause(const sentence &x, const cue &c, size_t &from, size_t &to)
+// Whether the words outside the if-clauses hold an order of the part
+// (removal or addition) with a header (or "it", "one") for its object, or
+// no object at all.
+bool main_verb(const sentence &x, part verbs)
 {
-	from = c.first;
-	while (from > 0 && !x.boundary(from - 1))
-		from--;
-	to = c.last + 1;
-	while (to < x.t.size() && !x.boundary(to))
-		to++;
+	bool add = verbs == p_addition;
+	for (size_t i = 0; i < x.t.size(); i++) {
+		if (x.in_if[i] || !x.is(i, verbs))
+			continue;
+		if (x.boundary(i + 1))
+			return true;
+		for (size_t k = i + 1; k < x.t.size() && k <= i + 6 && !x.boundary(k); k++) {
+			static const char *const objects[] = {"it", "them", "one", "lo", "la", "le", "la", "es", "ihn"};
+			if (x.is(k, p_header) || in_set(x.text(k), set_of(objects)) ||
+			    (add && (x.word(k, "bytes") || x.word(k, "dummy"))))
+				return true;
+		}
+	}
+	const language &ja = japanese();
+	return japanese_main(x, add ? ja.additions : ja.removals);
 }
 
-// Whether what is around a cue takes its meaning away: a negation right
-// before it, failure after it, a guess in its clause.
-bool undone(const sentence &x, const cue &c)
+bool main_instruction(const sentence &x)
+{
+	for (size_t i = 0; i < x.t.size(); i++) {
+		if (x.in_if[i])
+			continue;
+		if (x.is(i, p_instruction) || ((x.word(i, "make") || x.word(i, "be")) && x.word(i + 1, "sure")))
+			return true;
+	}
+	return japanese_main(x, japanese().instructions);
+}
+
+// An order about the header itself, outside any condition: "remove the
+// header before patching" (without), "add a header before you apply it"
+// (with), "don't remove the header" (with). An order is one when all
+// that comes before its verb in the clause is of an order too ("please",
+// "you must", "don't"), or it is "to" after an order ("use a tool to
+// strip it"): "<tool> will remove your headers" is no order.
+pointing order(const sentence &x)
+{
+	pointing way = points_neither;
+	bool header = false;
+	for (size_t i = 0; i < x.t.size(); i++)
+		header |= x.is(i, p_header);
+	for (size_t i = 0; i < x.t.size(); i++) {
+		if (x.in_if[i] || !(x.is(i, p_removal) || x.is(i, p_addition)))
+			continue;
+		size_t from, to;
+		x.clause(i, i, from, to);
+		bool object = false;
+		for (size_t k = i + 1; k < to && k <= i + 6; k++) {
+			static const char *const objects[] = {"it", "them", "one", "lo", "la", "le"};
+			object |= x.is(k, p_header) || (header && in_set(x.text(k), set_of(objects)));
+			if (x.is(k, p_mark_with) || x.is(k, p_mark_without))
+				object = false; // "remove the headered version": not the header
+		}
+		if (x.word(i, "take") || x.word(i, "taking") || x.word(i, "cut")) {
+			bool off = false;
+			for (size_t k = i + 1; k < to && k <= i + 5; k++)
+				off |= x.word(k, "off") || x.word(k, "out") || x.word(k, "away");
+			object &= off;
+		}
+		if (!object)
+			continue;
+		bool lead = true;
+		int negations = 0;
+		for (size_t k = from; k < i; k++) {
+			negations += x.is(k, p_negation);
+			lead &= x.is(k, p_lead) || x.is(k, p_negation);
+		}
+		if (!lead && i > from + 1 && x.word(i - 1, "to") && (x.is(from, p_instruction) || x.is(from, p_lead))) {
+			lead = true;
+			negations = 0;
+		}
+		if (!lead)
+			continue;
+		pointing w = x.is(i, p_removal) ? points_without : points_with;
+		if (negations % 2)
+			w = opposite(w);
+		if (way != points_neither && way != w)
+			return points_neither;
+		way = w;
+	}
+	// Japanese: 削除してください, 削除しないでください
+	const language &ja = japanese();
+	const string &f = x.fd.f;
+	if (any_in(f, 0, f.size(), ja.header))
+		for (const word_set *verbs : {&ja.removals, &ja.additions})
+			for (string_view v : *verbs)
+				for (size_t k = f.find(v); k != string::npos; k = f.find(v, k + 1)) {
+					size_t t = x.token_at(k);
+					if (t >= x.in_if.size() || x.in_if[t])
+						continue;
+					size_t e = std::min(f.size(), k + v.size() + 30);
+					if (!any_in(f, k + v.size(), e, ja.instructions))
+						continue;
+					pointing w = verbs == &ja.removals ? points_without : points_with;
+					if (any_in(f, k + v.size(), e, ja.negations))
+						w = opposite(w);
+					if (way != points_neither && way != w)
+						return points_neither;
+					way = w;
+				}
+	return way;
+}
+
+// What the clause around a cue does with the ROM it names: points_neither
+// when it takes its meaning away (a guess, a thanks, an old version, a
+// general truth, a tool's doing), else the cue's way, turned by each
+// negation and by a failure.
+pointing reading_of(const sentence &x, const cue &c)
 {
 	size_t from, to;
-	clause(x, c, from, to);
-	if (!c.verb && !c.size)
-		for (size_t k = c.first; k > from && c.first - k < 3; k--)
-			if (x.any(k - 1, negations))
-				return true;
+	x.clause(c.first, c.last, from, to);
+	const string &f = x.fd.f;
+	const language &ja = japanese();
+	int turns = 0;
+	bool failure = false;
 	for (size_t k = from; k < to; k++) {
+		if (x.in_if[k] != x.in_if[c.first])
+			continue;
+		if (x.is(k, p_guess) || x.is(k, p_history) || x.is(k, p_general))
+			return points_neither;
+		// "Snes9x runs unheadered ROMs": what a tool does, as the clause's
+		// subject; not "apply it with Lunar IPS", "use any IPS patcher".
+		if (x.is(k, p_tool)) {
+			bool subject = true;
+			for (size_t a = from; a < k && subject; a++)
+				subject = !(x.is(a, p_instruction) || x.is(a, p_act) || x.is(a, p_lead) || x.is(a, p_with) ||
+				            x.word(a, "using") || x.word(a, "via") || x.word(a, "in") || x.word(a, "by") ||
+				            x.word(a, "on") || x.word(a, "through"));
+			if (subject)
+				return points_neither;
+		}
 		if (k >= c.first && k <= c.last)
 			continue;
-		if (x.any(k, guesses) || x.any(k, failures))
-			return true;
-		if (k > c.last && x.any(k, negations))
-			for (size_t a = k + 1; a < to && a <= k + 3; a++)
-				if (x.any(a, failed_acts))
-					return true;
+		failure |= x.is(k, p_failure);
 	}
-	const string &f = x.fd.f;
-	for (const char *w : {"かもしれ", "多分", "たぶん", "おそらく", "恐らく", "はず", "と思"})
-		if (f.find(w) != string::npos)
-			return true;
-	return false;
+	// A negation before the cue, in its part of the clause: "never apply
+	// it to a headered ROM", "not for unheadered copies".
+	if (!c.size)
+		for (size_t k = c.first; k > from && c.first - k < 10; k--) {
+			if (x.is(k - 1, p_and) || x.in_if[k - 1] != x.in_if[c.first])
+				break;
+			turns += x.is(k - 1, p_negation);
+		}
+	// After it, a negation of what the ROM does: "headered ROMs will not
+	// work", "are not supported".
+	for (size_t k = c.last + 1; k < to; k++)
+		if (x.is(k, p_negation) && x.in_if[k] == x.in_if[c.first])
+			for (size_t a = k + 1; a < to && a <= k + 3; a++)
+				if (x.is(a, p_act)) {
+					turns++;
+					break;
+				}
+	// Japanese says what the ROM does after it: 使わないでください, 動きません.
+	if (c.ja_end || (c.first < x.t.size() && x.t[c.first].kind == 'j')) {
+		size_t end = c.ja_end ? c.ja_end : x.t[c.last].e;
+		size_t stop = f.find("。", end);
+		stop = stop == string::npos ? f.size() : stop;
+		for (size_t q = end; q < stop;) {
+			size_t e = q;
+			if (take_any(f, e, ja.failures)) {
+				failure = true;
+			} else if (take_any(f, e, ja.negations)) {
+				turns++;
+			} else {
+				q++;
+				continue;
+			}
+			q = e;
+		}
+		if (any_in(f, 0, f.size(), ja.guesses) || any_in(f, 0, f.size(), ja.history) ||
+		    any_in(f, 0, f.size(), ja.general))
+			return points_neither;
+	}
+	turns += failure;
+	return turns % 2 ? opposite(c.way) : c.way;
 }
 
 bool question(string_view s)
@@ -628,27 +849,35 @@ bool question(string_view s)
 
 bool headerish(const sentence &x, size_t i)
 {
-	return i < x.t.size() && x.t[i].kind == 'w' && x.text(i).find("header") != string_view::npos;
+	return i < x.t.size() && x.t[i].kind == 'w' &&
+	       (x.is(i, p_header) || x.is(i, p_mark_with) || x.is(i, p_mark_without) ||
+	        x.text(i).find("header") != string_view::npos);
 }
 
+// A sentence that says either way: "with or without", "headered or
+// unheadered", "whether", "both".
 bool neutral(const sentence &x)
 {
 	for (size_t i = 0; i < x.t.size(); i++) {
-		if (x.any(i, neutrals))
+		if (x.is(i, p_neutral))
 			return true;
-		// "headered or unheadered", "(Header or nonHeader)"
 		if (x.word(i, "or") && (headerish(x, i - 1) || headerish(x, i - 2)) &&
 		    (headerish(x, i + 1) || headerish(x, i + 2)))
 			return true;
-		if (x.word(i, "or") && (x.word(i + 1, "not") || (x.word(i - 1, "with") && x.word(i + 1, "without")) ||
-		                        (x.word(i - 1, "without") && x.word(i + 1, "with"))))
+		if (x.word(i, "or") && (x.word(i + 1, "not") || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
+		                        (x.is(i - 1, p_without) && x.is(i + 1, p_with))))
 			return true;
 	}
 	const string &f = x.fd.f;
-	for (const char *w : {"(*)", "どちら", "関係な", "問わ", "両方"})
-		if (f.find(w) != string::npos)
+	return f.find("(*)") != string::npos || any_in(f, 0, f.size(), japanese().neutrals);
+}
+
+bool thanks(const sentence &x)
+{
+	for (size_t i = 0; i < x.t.size(); i++)
+		if (x.is(i, p_thanks))
 			return true;
-	return false;
+	return any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
 }
 
 // ---- Ties: which of the release's patches a statement names ----
@@ -694,7 +923,9 @@ void tie_word(string_view w, const std::vector<name_info> &names, std::vector<ch
 			tied[i] = 1;
 }
 
-std::vector<size_t> ties(const sentence &x, const std::vector<name_info> &names)
+// The patches a sentence names, or only those its main clause names
+// (outside its if-clauses).
+std::vector<size_t> ties(const sentence &x, const std::vector<name_info> &names, bool main_only)
 {
 	const string &f = x.fd.f;
 	std::vector<char> tied(names.size(), 0);
@@ -703,13 +934,14 @@ std::vector<size_t> ties(const sentence &x, const std::vector<name_info> &names)
 		if (nm.empty())
 			continue;
 		for (size_t k = f.find(nm); k != string::npos; k = f.find(nm, k + 1))
-			if ((k == 0 || !alnum(f[k - 1])) && (k + nm.size() >= f.size() || !alnum(f[k + nm.size()]))) {
+			if ((k == 0 || !alnum(f[k - 1])) && (k + nm.size() >= f.size() || !alnum(f[k + nm.size()])) &&
+			    !(main_only && x.in_if[x.token_at(k)])) {
 				tied[i] = 1;
 				break;
 			}
 	}
 	// A quoted word: 'the IPS file with "Header" in it'.
-	for (size_t k = f.find('"'); k != string::npos;) {
+	for (size_t k = main_only ? string::npos : f.find('"'); k != string::npos;) {
 		size_t e = f.find('"', k + 1);
 		if (e == string::npos)
 			break;
@@ -734,7 +966,7 @@ std::vector<size_t> ties(const sentence &x, const std::vector<name_info> &names)
 	size_t sep = e;
 	while (sep < f.size() && f[sep] == ' ')
 		sep++;
-	if (e > k && e - k <= 12 && sep < f.size() && (f[sep] == ':' || f[sep] == '=')) {
+	if (!main_only && e > k && e - k <= 12 && sep < f.size() && (f[sep] == ':' || f[sep] == '=')) {
 		string_view key = string_view(f).substr(k, e - k);
 		bool plain = true;
 		for (const char *w : not_keys)
@@ -782,48 +1014,80 @@ struct reading {
 // not become a list of millions.
 const int repeats_kept = 8;
 const size_t statements_kept = 1024;
-
 void read_sentence(string_view s, reading &r)
 {
 	if (s.empty())
 		return;
 	sentence x{s, fold(s), {}, {}};
 	const string &f = x.fd.f;
-	bool maybe = f.find("head") != string::npos || f.find(header_ja) != string::npos;
+	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos || any_in(f, 0, f.size(), japanese().header);
 	for (size_t i = 0; !maybe && i < f.size(); i++)
-		maybe = digit(f[i]);
+		maybe = digit(f[i]) || static_cast<unsigned char>(f[i]) >= 0x80;
 	if (!maybe)
 		return;
 	x.t = tokenize(f);
+	x.in_if.assign(x.t.size(), 0);
 	std::vector<cue> cues;
 	word_cues(x, cues);
+	japanese_cues(x, cues);
 	size_cues(x, cues);
-	if (cues.empty() || question(s) || neutral(x))
+	bool conditional = mark_conditions(x);
+	pointing ordered = points_neither;
+	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first]; })) {
+		// An order under a condition about no header ("if you use ZSNES")
+		// is an order only to those it speaks to.
+		bool tool = false;
+		for (size_t i = 0; i < x.t.size(); i++)
+			tool |= x.in_if[i] && x.is(i, p_tool);
+		if (!tool)
+			ordered = order(x);
+	}
+	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || thanks(x))
 		return;
 	// "× version 1.0 (N bytes)": a line marked as the wrong one.
 	if (s.substr(0, 2) == "×" || s.substr(0, 3) == "✕" || s.substr(0, 3) == "✗" || s.substr(0, 3) == "✖")
 		return;
-	bool conditional = mark_conditions(x);
 	bool instruction = conditional && main_instruction(x);
 	std::vector<cue> votes;
+	bool tied_by_condition = false;
 	for (const cue &c : cues) {
 		if (x.in_if[c.first]) {
 			// "If your ROM has a header, remove it": for the ROM without.
+			// "If your ROM has a header, apply X-header.ips": X is for it.
 			// Any other cue of a condition is only what the reader may have.
 			if (c.size)
 				continue;
-			bool remove = main_verb(x, removals, false), add = main_verb(x, additions, true);
-			if (c.way == points_with && remove && !add)
+			pointing w = reading_of(x, c);
+			if (w == points_neither)
+				continue;
+			bool remove = main_verb(x, p_removal), add = main_verb(x, p_addition);
+			if (w == points_with && remove && !add)
 				votes.push_back({points_without, false, c.first, c.last, c.verb});
-			else if (c.way == points_without && add && !remove)
+			else if (w == points_without && add && !remove)
 				votes.push_back({points_with, false, c.first, c.last, c.verb});
+			else if (!remove && !add && instruction && !ties(x, r.names, true).empty())
+				votes.push_back({w, false, c.first, c.last, c.verb}), tied_by_condition = true;
 			continue;
 		}
+		if (ordered != points_neither)
+			continue;
 		if (conditional && !instruction)
 			continue;
-		if (!c.size && undone(x, c))
+		pointing w = c.size ? c.way : reading_of(x, c);
+		if (w == points_neither)
 			continue;
-		votes.push_back(c);
+		cue v = c;
+		v.way = w;
+		votes.push_back(v);
+	}
+	size_t around = votes.empty() ? 0 : x.t[votes[0].first].b;
+	if (ordered != points_neither && votes.empty()) {
+		votes.push_back({ordered, false, 0, 0, false});
+		for (size_t i = 0; i < x.t.size(); i++)
+			if (x.is(i, p_removal) || x.is(i, p_addition)) {
+				around = x.t[i].b;
+				break;
+			}
 	}
 	if (votes.empty())
 		return;
@@ -833,7 +1097,7 @@ void read_sentence(string_view s, reading &r)
 			return;
 		size &= v.size;
 	}
-	statement st{votes[0].way, quote(s, x.fd.at[x.t[votes[0].first].b]), ties(x, r.names), size};
+	statement st{votes[0].way, quote(s, x.fd.at[around]), ties(x, r.names, tied_by_condition), size};
 	string key = string(1, char('0' + st.way)) + (size ? "s" : "w");
 	for (size_t i : st.tied)
 		key += "," + std::to_string(i);
@@ -880,11 +1144,7 @@ bool abbreviation(string_view s, size_t dot)
 	string w(s.substr(b, dot - b));
 	for (char &c : w)
 		c = char(tolower(static_cast<unsigned char>(c)));
-	for (const char *a : {"e.g", "i.e", "etc", "vs", "mr", "mrs", "dr", "no", "approx", "ver", "v", "cf",
-	                      "fig", "st", "jr", "ca", "inc", "ltd", "vol", "u.s", "u.k"})
-		if (w == a)
-			return true;
-	return false;
+	return in_set(w, abbreviations);
 }
 
 void read_unit(const string &u, reading &r)

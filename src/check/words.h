@@ -1,0 +1,98 @@
+// The checker's vocabulary: the words with which readmes and file names
+// say which ROM a patch is for, as data, for each language. The readme's
+// sentence engine (readme.cpp) and the name reader (names.cpp) read only
+// these tables: a word or a language is added here, never in their code.
+#ifndef WORDS_H
+#define WORDS_H
+
+#include "clue.h"
+
+#include <cstddef>
+#include <string_view>
+
+// A list of words, its length taken from the array it is made of.
+struct word_set {
+	const char *const *first = nullptr, *const *last = nullptr;
+	const char *const *begin() const { return first; }
+	const char *const *end() const { return last; }
+};
+template <size_t N> constexpr word_set set_of(const char *const (&w)[N])
+{
+	return {w, w + N};
+}
+
+// One language's words, by the part they play in a sentence. Words are
+// written folded: lower case, accents kept. In a spaced language each is
+// a whole word of the sentence; in Japanese, a run of its text.
+struct language {
+	const char *name;
+	bool spaced;
+	word_set header;        // the copier header: "header", "cabecera", "ヘッダ"
+	word_set with;          // before a header: "with", "con", "avec"; in Japanese, after it: 付き, あり
+	word_set with_about;    // "trouble with", "to do with": a "with" that is not the ROM's
+	word_set without;       // before a header: "without", "sin"; in Japanese, after it: なし, 無し
+	word_set none;          // a determiner that denies the header: "no", "kein"
+	word_set mods;          // what may stand between those and the header: "a", "the", "512-byte"
+	word_set particles;     // between the header and what it says, in Japanese: が, の, を
+	word_set have;          // has, needs, requires: "a ROM that has a header"; in Japanese, 付い, あり
+	word_set lack;          // lacks: "a ROM that lacks a header"
+	word_set negations;     // not, never, ne, pas, nicht, non; ない, ません
+	word_set auxiliaries;   // between a negation and its verb: "does not even have"
+	word_set failures;      // crash, freeze: "a headered ROM crashes" says the other way
+	word_set acts;          // work, run, boot: "will not run on a headered ROM" says the other way
+	word_set guesses;       // probably, may: a guess is no statement
+	word_set neutrals;      // whether, both: either way, so no way
+	word_set conditions;    // if, when, si, wenn; 場合, なら
+	word_set instructions;  // must, should, use, apply: the main clause of a condition tells
+	word_set leads;         // what may come before an order in its clause: "please", "you must"
+	word_set removals;      // remove, delete: an order to remove the header says without
+	word_set additions;     // add: an order to add one says with
+	word_set removed;       // after the header: "header removed"; in Japanese, 削除 (then done or not)
+	word_set done;          // in Japanese, after 削除: した, 済 (it was done)
+	word_set thanks;        // a thanks is about a person, not the ROM
+	word_set history;       // old versions and other groups' releases
+	word_set general;       // usually, most: what is true of ROMs in general
+	word_set tools;         // emulators and ROM tools: what they do is not what the patch needs
+	word_set not_rom;       // a sentence of these states no size of the ROM to patch: memory, expanding
+	word_set sized_other;   // nor of these, unless it names the ROM too: the patch, text, music
+	word_set rom;           // the ROM: "ROM", "image", "dump", "your"
+	word_set to_patch;      // the ROM as it is before patching: "before", "unpatched"
+	word_set other_headers; // a header that is not the copier's: "internal", "SNES"
+	word_set header_parts;  // "header checksum": a part of another header
+	word_set turns;         // but, however: a clause ends there
+	word_set ands;          // and: a negation before it does not reach past it
+};
+
+struct language_list {
+	const language *first, *last;
+	const language *begin() const { return first; }
+	const language *end() const { return last; }
+};
+extern const language_list languages;
+
+// The markers a name or a readme's word says a ROM with its header by,
+// or without it, written whole ("unheadered", "nohdr"); a word that
+// differs from a long one by a letter is a misspelling of it.
+extern const word_set markers_with, markers_without;
+// The short markers a name ends in: "_H", "(NH)", "_hdr".
+extern const word_set suffixes_with, suffixes_without;
+// In a name: the words that say "no" or "with" before a header word
+// ("no_hdr", "nonHeader", "with header"), and what may stand between.
+extern const word_set name_negations, name_with, name_header, name_fillers;
+// Abbreviations that end with a point but do not end a sentence.
+extern const word_set abbreviations;
+// Keys of a "key: value" line that name no patch ("Note:", "Size:").
+extern const word_set not_keys;
+// Keys of a ROM tool's table whose value is the ROM's size in bytes.
+extern const word_set size_keys;
+// What "Header: X" says: none, or one.
+extern const word_set header_none, header_some;
+
+// The way a marker word points (lower case, hyphens and underscores
+// taken out): with, without, or neither when it is no marker.
+pointing marker_way(std::string_view word);
+
+// Whether w is one of the set.
+bool in_set(std::string_view w, const word_set &s);
+
+#endif
