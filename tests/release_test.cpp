@@ -37,6 +37,16 @@ const marker_case markers[] = {
 	{"game without a copier header.ips", points_without, false},
 	{"game with header.ips", points_with, false},
 	{"game_for_headered.ips", points_with, false},
+	{"Game-header.ips", points_with, false}, // "header", the name's last word after a dash
+	{"Game_header.ips", points_with, false},
+	{"Game-noheader.ips", points_without, false},
+	{"game_nonhdr.ips", points_without, false},
+	{"game_noheadered.ips", points_without, false},
+	{"game (beheaded).ips", points_without, false},
+	// plain misspellings of the long markers
+	{"game_noheadere.ips", points_without, false},
+	{"game_unheadred.ips", points_without, false},
+	{"game_headerd.ips", points_with, false},
 	// short markers, only as the last part before the extension
 	{"FF6-Edition_v1-13_H.ips", points_with, true},
 	{"FF6-Edition_v1-13_NH.ips", points_without, true},
@@ -54,6 +64,7 @@ const marker_case markers[] = {
 	{"Hack.ips", points_neither, false},
 	{"GameH.ips", points_neither, false},              // no separator before it
 	{"Header Fix.ips", points_neither, false},         // "header" as a title's word
+	{"game-header-fix.ips", points_neither, false},    // "header" not the last word
 	{"ShadowHeader.ips", points_neither, false},
 	{"Sheadered.ips", points_neither, false},          // not a word of its own
 	{"BH_V1.00(e).ips", points_neither, false},

@@ -2,6 +2,7 @@
 
 #include "copier.h"
 #include "ips_record.h"
+#include "names.h"
 #include "platform.h"
 #include "readme.h"
 
@@ -64,205 +65,6 @@ release_kind kind_by_content(const unsigned char *p, size_t n)
 bool is_patch_kind(release_kind k)
 {
 	return k != release_other;
-}
-
-// --- Names ---------------------------------------------------------------
-
-std::string file_part(const std::string &path)
-{
-	size_t cut = path.find_last_of("/\\");
-	return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// The name without its extension: ".ips", ".IPS", ".bps", never a dot
-// that begins the name or a part of it longer than a file type.
-static std::string stem_of(const std::string &name)
-{
-	size_t dot = name.rfind('.');
-	if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 > 5 || name.size() - dot - 1 < 1)
-		return name;
-	for (size_t i = dot + 1; i < name.size(); i++)
-		if (!isalnum((unsigned char)name[i]))
-			return name;
-	return name.substr(0, dot);
-}
-
-static bool word_char(unsigned char c)
-{
-	return isalnum(c) || c >= 0x80;
-}
-
-static char low(char c)
-{
-	return char(tolower((unsigned char)c));
-}
-
-static std::string lower(std::string s)
-{
-	for (char &c : s)
-		c = low(c);
-	return s;
-}
-
-// A word of a name: a run of letters and digits, split where a lower-case
-// letter meets an upper-case one, so that "nonHeader" is "non" "Header";
-// with the bracket group it is in (0 for none) and whether it is that
-// group's last word.
-struct word {
-	size_t at, len;
-	std::string low;
-	int group;
-	bool last_in_group;
-};
-
-static std::vector<word> words_of(const std::string &s)
-{
-	std::vector<word> w;
-	int depth = 0, groups = 0, group = 0;
-	for (size_t i = 0; i < s.size(); i++) {
-		unsigned char c = s[i];
-		if (!word_char(c)) {
-			if (c == '(' || c == '[' || c == '{') {
-				if (depth++ == 0)
-					group = ++groups;
-			} else if ((c == ')' || c == ']' || c == '}') && depth > 0 && --depth == 0) {
-				group = 0;
-			}
-			continue;
-		}
-		bool starts = i == 0 || !word_char((unsigned char)s[i - 1]);
-		if (!starts && isupper(c)) {
-			unsigned char prev = s[i - 1];
-			bool next_low = i + 1 < s.size() && islower((unsigned char)s[i + 1]);
-			starts = islower(prev) || (isupper(prev) && next_low);
-		}
-		if (starts)
-			w.push_back({i, 0, "", depth ? group : 0, false});
-		w.back().len++;
-		w.back().low += low(char(c));
-	}
-	for (size_t k = 0; k < w.size(); k++)
-		w[k].last_in_group = w[k].group && (k + 1 == w.size() || w[k + 1].group != w[k].group);
-	return w;
-}
-
-static bool one_of(const std::string &s, std::initializer_list<const char *> set)
-{
-	for (const char *t : set)
-		if (s == t)
-			return true;
-	return false;
-}
-
-// The long markers, as words of the name. "unheadered" is one word and
-// never "headered"; "un", "non", "no" or "without" before "header" says
-// without, whatever is in between of "a", "the" or "copier".
-static const std::initializer_list<const char *> without_words = {
-	"unheadered", "nonheadered", "headerless", "noheader", "nonheader", "unheader", "noheaders", "nohdr", "nonhdr"};
-static const std::initializer_list<const char *> negations = {"un", "non", "no", "without"};
-static const std::initializer_list<const char *> header_words = {"header", "headers", "headered", "hdr"};
-static const std::initializer_list<const char *> fillers = {"a", "the", "copier", "smc"};
-// The short markers, only as the name's last part, after a separator or
-// in brackets: a letter or two that mean something else anywhere else.
-static const std::initializer_list<const char *> with_suffixes = {"h", "hdr"};
-static const std::initializer_list<const char *> without_suffixes = {"nh", "n", "uh"};
-
-struct found {
-	pointing way;
-	size_t from, to; // the marker's place in the stem
-};
-
-static void long_markers(const std::string &stem, std::vector<found> &out)
-{
-	std::vector<word> w = words_of(stem);
-	for (size_t i = 0; i < w.size(); i++) {
-		const std::string &t = w[i].low;
-		size_t j = i + 1;
-		if (t == "with" || one_of(t, negations))
-			while (j < w.size() && one_of(w[j].low, fillers))
-				j++;
-		bool header_next = j < w.size() && one_of(w[j].low, header_words);
-		size_t end = header_next ? w[j].at + w[j].len : 0;
-		if (one_of(t, without_words)) {
-			out.push_back({points_without, w[i].at, w[i].at + w[i].len});
-		} else if (one_of(t, negations) && header_next) {
-			out.push_back({points_without, w[i].at, end});
-			i = j;
-		} else if (t == "with" && header_next) {
-			out.push_back({points_with, w[i].at, end});
-			i = j;
-		} else if (t == "headered") {
-			out.push_back({points_with, w[i].at, w[i].at + w[i].len});
-		} else if (t == "header" && w[i].last_in_group) {
-			// "(v1.0 - Header)": a version's tag, not a word of a title.
-			out.push_back({points_with, w[i].at, w[i].at + w[i].len});
-		}
-	}
-}
-
-static void suffix_marker(const std::string &stem, std::vector<found> &out)
-{
-	size_t n = stem.size(), from, to;
-	std::string part;
-	if (n > 2 && (stem[n - 1] == ')' || stem[n - 1] == ']')) {
-		size_t open = stem.find_last_of(stem[n - 1] == ')' ? '(' : '[');
-		if (open == std::string::npos || open == 0)
-			return;
-		part = lower(stem.substr(open + 1, n - 2 - open));
-		from = open, to = n;
-	} else {
-		size_t k = n;
-		while (k > 0 && isalnum((unsigned char)stem[k - 1]))
-			k--;
-		if (k < 2 || k == n || !strchr("_- .", stem[k - 1]))
-			return;
-		part = lower(stem.substr(k));
-		from = k - 1, to = n;
-	}
-	if (one_of(part, with_suffixes))
-		out.push_back({points_with, from, to});
-	else if (one_of(part, without_suffixes))
-		out.push_back({points_without, from, to});
-}
-
-static std::string folded(const std::string &s)
-{
-	std::string f;
-	for (char c : s)
-		if (word_char((unsigned char)c))
-			f += low(c);
-	return f;
-}
-
-name_marker marker_of(const std::string &file_name)
-{
-	std::string stem = stem_of(file_part(file_name));
-	std::vector<found> longs, suffixes;
-	long_markers(stem, longs);
-	suffix_marker(stem, suffixes);
-	// "no-hdr" ends in "-hdr": a suffix inside a long marker is part of it.
-	for (const found &f : longs)
-		if (!suffixes.empty() && suffixes[0].from < f.to && f.from < suffixes[0].to)
-			suffixes.clear();
-	name_marker m{points_neither, false, "", folded(stem)};
-	const std::vector<found> &use = longs.empty() ? suffixes : longs;
-	if (use.empty())
-		return m;
-	for (const found &f : longs)
-		for (const found &g : suffixes)
-			if (f.way != g.way)
-				return m; // markers both ways: the name says nothing
-	for (const found &f : use)
-		if (f.way != use[0].way)
-			return m;
-	m.way = use[0].way;
-	m.suffix = longs.empty();
-	std::string rest = stem;
-	for (size_t k = use.size(); k-- > 0;)
-		rest.erase(use[k].from, use[k].to - use[k].from);
-	m.marker = stem.substr(use[0].from, use.back().to - use[0].from);
-	m.base = folded(rest);
-	return m;
 }
 
 // --- Folders -------------------------------------------------------------
@@ -578,19 +380,11 @@ static std::string grouped(uint64_t n)
 	return s;
 }
 
-// A sentence as a clue quotes it: on one line, spaces folded, and cut
-// short (on a character's boundary) where it runs long.
+// A readme's sentence as a clue quotes it: the reader has already put it
+// on one line and cut it short around what it says.
 static std::string quoted(const std::string &text)
 {
-	std::string q = spaces_folded(text, " \t\n\r\f\v");
-	const size_t most = 240;
-	if (q.size() > most) {
-		size_t cut = most;
-		while (cut > 0 && (q[cut] & 0xC0) == 0x80)
-			cut--;
-		q = q.substr(0, cut) + "...";
-	}
-	return "\"" + q + "\"";
+	return "\"" + text + "\"";
 }
 
 // What a file of the release is, once its first bytes are read.
@@ -710,7 +504,7 @@ static void sibling(release_view &v, notes &n, const item &it, const std::vector
 	else if (s == 2 && h == rom_with)
 		v.votes.push_back({points_without, rule_sibling_lined,
 		                   said + ", and this patch writes the same bytes 512 bytes earlier: without the header"});
-	else if (s < 0 && folded(stem_of(file_part(it.path))) == my_stem)
+	else if (s < 0 && name_letters(stem_of(file_part(it.path))) == my_stem)
 		v.votes.push_back({way, rule_sibling_named, said + ", of the same name; its bytes do not line up with this "
 		                                                   "patch's"});
 	else
@@ -881,7 +675,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 		any_sibling = any_sibling || it.kind == release_ips || it.kind == release_bps || it.kind == release_ups;
 	if (!lined && any_sibling && !why.empty())
 		n.add(patch_path, "cannot be lined up with the release's other patches: " + why);
-	std::string my_stem = folded(stem_of(names[0]));
+	std::string my_stem = name_letters(stem_of(names[0]));
 
 	for (const item &it : items) {
 		std::vector<unsigned char> bytes;

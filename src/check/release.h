@@ -11,6 +11,7 @@
 #ifndef RELEASE_H
 #define RELEASE_H
 
+#include "names.h"
 #include "verdict.h"
 
 #include <cstddef>
@@ -54,20 +55,6 @@ struct vote {
 	release_rule_id rule;
 	std::string text; // the evidence, as the user can check it
 };
-
-// A header marker in a file name: its way (points_neither when it has
-// none or markers both ways), whether it is a short suffix (_H, _NH, ...)
-// rather than a word, and the name without it, folded, to find its twin.
-struct name_marker {
-	pointing way;
-	bool suffix;
-	std::string marker; // as the name writes it
-	std::string base;   // the name's letters and digits without the marker, lower case
-};
-name_marker marker_of(const std::string &file_name);
-
-// The last part of a path ("a/b/c.ips" -> "c.ips").
-std::string file_part(const std::string &path);
 
 // Whether a readme at readme_path speaks for the patch at patch_path: it
 // sits in the patch's folder or a folder above it, or below one of those

@@ -535,7 +535,7 @@ list marks_without = {"unheadered", "nonheadered", "noheadered", "headerless", "
 list sufs_with = {"h", "hdr"};
 list sufs_without = {"nh", "n", "uh", "nohdr"};
 list name_negs = {"un", "non", "no", "without"};
-list name_withs = {"with", "for"};
+list name_withs = {"with"};
 list name_headers = {"header", "headers", "headered", "hdr"};
 list name_fills = {"a", "the", "copier", "smc"};
 list abbrevs = {"e.g", "i.e", "etc", "vs", "mr", "mrs", "dr", "no", "approx", "ver", "v", "cf", "fig", "st",
@@ -550,12 +550,13 @@ list some_values = {"yes", "smc", "swc", "fig", "present", "512", "0x200", "incl
                     "ja", "sim", "あり", "有り"};
 
 // Whether a and b differ by one letter put in, taken out, changed, or two
-// neighbours swapped.
+// neighbours swapped, past their first two: a word that begins otherwise
+// is another word ("sheadered").
 bool one_apart(std::string_view a, std::string_view b)
 {
 	if (a.size() > b.size())
 		std::swap(a, b);
-	if (b.size() - a.size() > 1)
+	if (b.size() - a.size() > 1 || a.size() < 2 || a.substr(0, 2) != b.substr(0, 2))
 		return false;
 	size_t i = 0;
 	while (i < a.size() && a[i] == b[i])
