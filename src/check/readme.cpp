@@ -757,6 +757,10 @@ pointing order(const sentence &x)
 	return way;
 }
 
+// How far, in bytes, a Japanese predicate is read from its cue: a
+// sentence's end is seldom further.
+const size_t ja_reach = 300;
+
 // What the clause around a cue does with the ROM it names: points_neither
 // when it takes its meaning away (a guess, a thanks, an old version, a
 // general truth, a tool's doing), else the cue's way, turned by each
@@ -809,8 +813,13 @@ pointing reading_of(const sentence &x, const cue &c)
 	// Japanese says what the ROM does after it: 使わないでください, 動きません.
 	if (c.ja_end || (c.first < x.t.size() && x.t[c.first].kind == 'j')) {
 		size_t end = c.ja_end ? c.ja_end : x.t[c.last].e;
+		// Up to the sentence's end, or the next header word: what follows
+		// that is said of it.
 		size_t stop = f.find("。", end);
-		stop = stop == string::npos ? f.size() : stop;
+		stop = std::min(stop == string::npos ? f.size() : stop, end + ja_reach);
+		for (string_view h : ja.header)
+			stop = std::min(stop, f.find(h, end));
+		size_t from_byte = end > ja_reach ? end - ja_reach : 0;
 		for (size_t q = end; q < stop;) {
 			size_t e = q;
 			if (take_any(f, e, ja.failures)) {
@@ -823,8 +832,8 @@ pointing reading_of(const sentence &x, const cue &c)
 			}
 			q = e;
 		}
-		if (any_in(f, 0, f.size(), ja.guesses) || any_in(f, 0, f.size(), ja.history) ||
-		    any_in(f, 0, f.size(), ja.general))
+		if (any_in(f, from_byte, stop, ja.guesses) || any_in(f, from_byte, stop, ja.history) ||
+		    any_in(f, from_byte, stop, ja.general))
 			return points_neither;
 	}
 	turns += failure;
@@ -1184,7 +1193,12 @@ void read_unit(const string &u, reading &r)
 		start = end;
 	};
 	for (size_t i = 0; i < n; i++) {
-		if (i - start > sentence_max && c[i] == ' ') {
+		// Past its length a sentence is cut at a space, and at twice it
+		// anywhere between characters: text without spaces ("headered/"
+		// over and over, Japanese without a full stop) is read in pieces of
+		// bounded size, so in time linear in its length.
+		if ((i - start > sentence_max && c[i] == ' ') ||
+		    (i - start > 2 * sentence_max && (static_cast<unsigned char>(c[i]) & 0xC0) != 0x80)) {
 			emit(i);
 			continue;
 		}

@@ -645,6 +645,10 @@ string html_strip(const string &s)
 	size_t n = s.size();
 	string out;
 	bool pre = false;
+	// Where the next '>' is, found once for all the '<' before it: a page
+	// full of bare '<' is read in linear time.
+	size_t gt = 0;
+	bool gt_known = false;
 	for (size_t i = 0; i < n;) {
 		unsigned char c = p[i];
 		if (c == '<') {
@@ -653,7 +657,11 @@ string html_strip(const string &s)
 				i = e == string::npos ? n : e + 3;
 				continue;
 			}
-			size_t e = s.find('>', i);
+			if (!gt_known || (gt != string::npos && gt < i)) {
+				gt = s.find('>', i);
+				gt_known = true;
+			}
+			size_t e = gt;
 			if (e == string::npos) {
 				out += '<';
 				i++;
@@ -689,8 +697,9 @@ string html_strip(const string &s)
 			continue;
 		}
 		if (c == '&') {
-			size_t e = s.find(';', i);
-			if (e != string::npos && e - i <= 10) {
+			const void *semi = memchr(p + i, ';', std::min<size_t>(n - i, 11));
+			size_t e = semi ? size_t(static_cast<const unsigned char *>(semi) - p) : string::npos;
+			if (e != string::npos) {
 				string ent = s.substr(i + 1, e - i - 1);
 				uint32_t cp = 0;
 				if (ent == "amp")
