@@ -791,6 +791,10 @@ pointing reading_of(const sentence &x, const cue &c)
 		}
 		if (k >= c.first && k <= c.last)
 			continue;
+		// "Remove the headered version": what is done to the file, not
+		// what the ROM must be.
+		if (k < c.first && (x.is(k, p_removal) || x.is(k, p_addition)))
+			return points_neither;
 		failure |= x.is(k, p_failure);
 	}
 	// A negation before the cue, in its part of the clause: "never apply
@@ -1029,9 +1033,13 @@ void read_sentence(string_view s, reading &r)
 		return;
 	sentence x{s, fold(s), {}, {}};
 	const string &f = x.fd.f;
-	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos || any_in(f, 0, f.size(), japanese().header);
+	// Most sentences name no header, in any language, and state no size:
+	// they are passed over before they are read word by word.
+	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos;
+	for (const language &l : languages)
+		maybe = maybe || any_in(f, 0, f.size(), l.header);
 	for (size_t i = 0; !maybe && i < f.size(); i++)
-		maybe = digit(f[i]) || static_cast<unsigned char>(f[i]) >= 0x80;
+		maybe = digit(f[i]);
 	if (!maybe)
 		return;
 	x.t = tokenize(f);
@@ -1375,6 +1383,52 @@ bool names_line(string_view l, const std::vector<name_info> &names)
 	return false;
 }
 
+// The first of the release's patches a line names, or -1.
+int named_in(string_view l, const std::vector<name_info> &names)
+{
+	string low(l);
+	for (char &c : low)
+		c = char(tolower(static_cast<unsigned char>(c)));
+	for (size_t i = 0; i < names.size(); i++)
+		if (!names[i].folded.empty() && low.find(names[i].folded) != string::npos)
+			return int(i);
+	return -1;
+}
+
+// A line that begins with a condition: "If your ROM has no header, ...".
+bool condition_line(string_view l)
+{
+	size_t e = 0;
+	while (e < l.size() && e < 16 && isalpha(static_cast<unsigned char>(l[e])))
+		e++;
+	string w(l.substr(0, e));
+	for (char &c : w)
+		c = char(tolower(static_cast<unsigned char>(c)));
+	for (const language &lang : languages)
+		if (lang.spaced && in_set(w, lang.conditions))
+			return true;
+	return false;
+}
+
+// A ROM tool's row without a colon, "External Header    No", as the
+// "Header: No" it means: a key of a few words, then a wide gap.
+string tool_row(string_view l)
+{
+	size_t k = 0, words = 1;
+	while (k < l.size() && k < 32 && (isalpha(static_cast<unsigned char>(l[k])) || l[k] == ' ')) {
+		if (l[k] == ' ' && k + 1 < l.size() && l[k + 1] == ' ')
+			break;
+		words += l[k] == ' ';
+		k++;
+	}
+	size_t v = k;
+	while (v < l.size() && (l[v] == ' ' || l[v] == '\t'))
+		v++;
+	if (k == 0 || words > 4 || v - k < 2 || v >= l.size() || l.find(':') < v)
+		return string(l);
+	return string(l.substr(0, k)) + ": " + string(l.substr(v));
+}
+
 bool non_ascii_end(const string &s)
 {
 	return !s.empty() && static_cast<unsigned char>(s.back()) >= 0x80;
@@ -1391,6 +1445,7 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 	}
 	reading r{infos, {}, {}};
 	string unit;
+	int unit_named = -1; // the patch the piece names, if any
 	bool after_table = false;
 	// A paragraph is read as one piece, its lines joined; a blank line, a
 	// rule, a list item, a key line or a table row begins a new piece.
@@ -1412,11 +1467,22 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		string_view l = trim(text.substr(i, e - i));
 		i = next;
 		bool table = !l.empty() && table_line(l);
+		string row;
+		if (table) {
+			row = tool_row(l);
+			l = row;
+		}
+		// Two lines about two patches are two statements.
+		int named = l.empty() ? -1 : named_in(l, infos);
 		if (l.empty() || separator(l) || after_table || table || list_item(l) || key_line(l) ||
-		    names_line(l, infos) || unit.size() > unit_max) {
+		    names_line(l, infos) || condition_line(l) || (named >= 0 && unit_named >= 0 && named != unit_named) ||
+		    unit.size() > unit_max) {
 			read_unit(unit, r);
 			unit.clear();
+			unit_named = -1;
 		}
+		if (named >= 0)
+			unit_named = named;
 		after_table = table;
 		if (l.empty() || separator(l))
 			continue;
