@@ -172,6 +172,19 @@ const reading_case readings[] = {
 	{"Japanese: でないと動きません", "ヘッダなしのROMでないと動きません。", "without"},
 	{"Japanese: フリーズします", "ヘッダ付きだとフリーズします。", "without"},
 
+	{"must not have", "IMPORTANT: Your ROM must NOT have a header!", "without"},
+	{"doesn't require", "This patch doesn't require a header.", "without"},
+	{"a header is required", "A header is required.", "with"},
+	{"a header is not required", "A header is not required.", "without"},
+	{"no header is needed", "No header is needed.", "without"},
+	{"the header must be removed", "The header must be removed before patching.", "without"},
+	{"patching a headered ROM corrupts it", "Patching a headered ROM will corrupt it.", "without"},
+	{"won't work if it has a header", "It won't work if your ROM has a header.", "without"},
+	{"if it has a header, the game crashes", "If your ROM has a header, the game will crash.", "without"},
+	{"a guess in a condition's outcome", "If the game doesn't boot, your ROM probably has a header.", ""},
+	{"a hint on how to check", "If you don't know if your ROM has a header, use a tool to check.", ""},
+	{"emulators don't care", "Note that emulators don't care about headers.", ""},
+
 	// orders about the header
 	{"remove the header before patching", "Remove the header before patching.", "without"},
 	{"you must strip it", "You must strip the header with a tool first.", "without"},

@@ -133,7 +133,7 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 // What a word of a spaced language does in a sentence: one bit for each
 // list of the vocabulary it is in, of any language.
 enum part : unsigned {
-	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_negation, p_auxiliary,
+	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation, p_auxiliary,
 	p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal, p_addition,
 	p_removed, p_thanks, p_history, p_general, p_tool, p_not_rom, p_sized_other, p_rom, p_to_patch,
 	p_other_header, p_header_part, p_turn, p_and, p_mark_with, p_mark_without,
@@ -141,7 +141,7 @@ enum part : unsigned {
 // The lists, in the order of the parts above.
 const word_set language::*const lists[] = {
 	&language::header, &language::with, &language::with_about, &language::without, &language::none,
-	&language::mods, &language::have, &language::lack, &language::negations, &language::auxiliaries,
+	&language::mods, &language::have, &language::lack, &language::needed, &language::negations, &language::auxiliaries,
 	&language::failures, &language::acts, &language::guesses, &language::neutrals, &language::conditions,
 	&language::instructions, &language::leads, &language::removals, &language::additions,
 	&language::removed, &language::thanks, &language::history, &language::general, &language::tools,
@@ -352,8 +352,17 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 				cues.push_back({points_with, false, i, v, true});
 			continue;
 		}
-		if (x.is(i + 1, p_removed)) {
-			cues.push_back({points_without, false, i, i + 1, false});
+		// "header removed", "the header must be removed", "a header is
+		// required": the header as the subject.
+		size_t said = i + 1;
+		while (said < n && said < i + 4 && (x.is(said, p_auxiliary) || x.is(said, p_negation)) && !x.is(said, p_needed))
+			said++;
+		if (x.is(said, p_removed)) {
+			cues.push_back({points_without, false, i, said, false});
+			continue;
+		}
+		if (x.is(said, p_needed) && !(i > 0 && x.is(i - 1, p_none))) {
+			cues.push_back({points_with, false, i, i, false});
 			continue;
 		}
 		// Back over "a", "the usual 0x200-byte", "an SMC/SWC".
@@ -791,12 +800,15 @@ pointing reading_of(const sentence &x, const cue &c)
 		}
 		if (k >= c.first && k <= c.last)
 			continue;
-		// "Remove the headered version": what is done to the file, not
-		// what the ROM must be.
-		if (k < c.first && (x.is(k, p_removal) || x.is(k, p_addition)))
-			return points_neither;
 		failure |= x.is(k, p_failure);
 	}
+	// "Remove the headered version": what is done to a file, not what the
+	// ROM must be.
+	size_t object = c.first;
+	while (object > from && x.is(object - 1, p_mods))
+		object--;
+	if (object > from && (x.is(object - 1, p_removal) || x.is(object - 1, p_addition)))
+		return points_neither;
 	// A negation before the cue, in its part of the clause: "never apply
 	// it to a headered ROM", "not for unheadered copies".
 	if (!c.size)
@@ -823,6 +835,8 @@ pointing reading_of(const sentence &x, const cue &c)
 		stop = std::min(stop == string::npos ? f.size() : stop, end + ja_reach);
 		for (string_view h : ja.header)
 			stop = std::min(stop, f.find(h, end));
+		for (const char *close : {"）", ")", "」"})
+			stop = std::min(stop, f.find(close, end));
 		size_t from_byte = end > ja_reach ? end - ja_reach : 0;
 		for (size_t q = end; q < stop;) {
 			size_t e = q;
@@ -842,6 +856,28 @@ pointing reading_of(const sentence &x, const cue &c)
 	}
 	turns += failure;
 	return turns % 2 ? opposite(c.way) : c.way;
+}
+
+// What the main clause of a condition says happens: the game works
+// (points_with: as the condition says), or fails, or does not work
+// (points_without: the other way); points_neither when it says neither.
+pointing outcome(const sentence &x)
+{
+	bool act = false, fail = false;
+	int negations = 0;
+	for (size_t i = 0; i < x.t.size(); i++) {
+		if (x.in_if[i])
+			continue;
+		if (x.is(i, p_header) || x.is(i, p_mark_with) || x.is(i, p_mark_without) || x.is(i, p_tool) ||
+		    x.is(i, p_guess))
+			return points_neither;
+		act |= x.is(i, p_act) && !x.is(i, p_instruction);
+		fail |= x.is(i, p_failure);
+		negations += x.is(i, p_negation);
+	}
+	if (!act && !fail)
+		return points_neither;
+	return (negations + fail) % 2 ? points_without : points_with;
 }
 
 bool question(string_view s)
@@ -1084,6 +1120,9 @@ void read_sentence(string_view s, reading &r)
 				votes.push_back({points_with, false, c.first, c.last, c.verb});
 			else if (!remove && !add && instruction && !ties(x, r.names, true).empty())
 				votes.push_back({w, false, c.first, c.last, c.verb}), tied_by_condition = true;
+			else if (!remove && !add && !instruction && outcome(x) != points_neither)
+				// "It won't work if your ROM has a header": for the ROM without.
+				votes.push_back({outcome(x) == points_with ? w : opposite(w), false, c.first, c.last, c.verb});
 			continue;
 		}
 		if (ordered != points_neither)

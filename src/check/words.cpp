@@ -21,6 +21,7 @@ list en_mods = {"a", "an", "the", "its", "their", "any", "usual", "standard", "n
 list en_have = {"has", "have", "having", "had", "contain", "contains", "containing", "contained", "need",
                 "needs", "needing", "needed", "require", "requires", "requiring", "required", "include",
                 "includes", "including", "carry", "carries", "keep", "keeps"};
+list en_needed = {"required", "needed", "necessary", "mandatory"};
 list en_lack = {"lack", "lacks", "lacking", "lacked"};
 list en_negations = {"not", "never", "neither", "nor", "no", "don't", "doesn't", "didn't", "shouldn't",
                      "mustn't", "won't", "wouldn't", "can't", "cannot", "couldn't", "hasn't", "haven't",
@@ -56,9 +57,8 @@ list en_history = {"previous", "previously", "older", "formerly", "earlier", "ol
 list en_general = {"usually", "generally", "typically", "normally", "often", "commonly", "mostly", "most",
                    "many", "sometimes", "tend", "tends", "common", "nowadays", "today"};
 list en_tools = {"emulator", "emulators", "emu", "emus", "snes9x", "zsnes", "bsnes", "higan", "mesen",
-                 "retroarch", "lunar", "nsrt", "tush", "flips", "floating", "ipswin", "snestool", "ucon64",
-                 "smile", "toolbox", "beat", "utility", "utilities", "tool", "tools", "patcher", "patchers",
-                 "sd2snes", "fxpak", "everdrive"};
+                 "retroarch", "lunar", "nsrt", "tush", "flips", "ipswin", "snestool", "ucon64", "utility",
+                 "utilities", "tool", "tools", "patcher", "patchers", "sd2snes", "fxpak", "everdrive"};
 list en_not_rom = {"ram", "sram", "wram", "vram", "memory", "save", "saves", "savestate", "savestates",
                    "free", "space", "bank", "banks", "expand", "expands", "expanded", "expanding", "expansion",
                    "after", "patched", "resulting", "output", "disk"};
@@ -88,20 +88,21 @@ list es_without = {"sin"};
 list es_none = {"ninguna", "ningún", "ninguno"};
 list es_mods = {"la", "el", "una", "un", "su", "de", "512", "copiador", "smc"};
 list es_have = {"tiene", "tenga", "tener", "tienen", "necesita", "requiere", "lleva", "contiene"};
+list es_needed = {"necesaria", "requerida", "obligatoria"};
 list es_negations = {"no", "nunca", "jamás", "ni"};
 list es_auxiliaries = {"debe", "deberá", "puede", "lo", "la", "se"};
 list es_failures = {"falla", "fallará", "cuelga", "congela", "error", "errores", "bloquea"};
 list es_acts = {"funciona", "funcionará", "funcionan", "arranca", "carga", "sirve", "aplicar", "aplique",
                 "aplica", "usar", "use", "usa", "parchear", "compatible"};
 list es_guesses = {"probablemente", "quizás", "quizá", "tal"};
-list es_neutrals = {"ambas", "ambos", "igual", "cualquier"};
+list es_neutrals = {"ambas", "ambos"};
 list es_conditions = {"si", "cuando"};
 list es_instructions = {"debe", "debes", "aplicar", "aplique", "aplica", "usar", "use", "usa", "solo", "sólo",
                         "necesita", "necesitas", "asegúrate", "quita", "quitar", "elimina", "eliminar"};
 list es_leads = {"por", "favor", "primero", "debes", "debe", "hay", "que", "tienes", "asegúrate", "de", "antes"};
 list es_removals = {"quitar", "quita", "quítale", "quítala", "quitarle", "eliminar", "elimina", "elimínala",
                     "borrar", "borra", "remover", "remueve"};
-list es_additions = {"añadir", "añade", "añádele", "agregar", "agrega", "agrégale", "poner", "pon"};
+list es_additions = {"añadir", "añade", "añádele", "agregar", "agrega", "agrégale"};
 list es_removed = {"eliminada", "quitada", "removida", "borrada"};
 list es_thanks = {"gracias", "agradecimientos", "créditos"};
 list es_history = {"anterior", "anteriores", "antigua", "vieja"};
@@ -122,6 +123,7 @@ list fr_without = {"sans"};
 list fr_none = {"aucun", "aucune", "pas"};
 list fr_mods = {"un", "une", "le", "l'", "son", "d'", "de", "512", "copieur", "smc"};
 list fr_have = {"possède", "contient", "avoir", "ait", "nécessite", "requiert", "comporte"};
+list fr_needed = {"nécessaire", "requis", "obligatoire"};
 // "ne ... pas" is one negation: "pas" (or "jamais", "plus") says it.
 list fr_negations = {"pas", "jamais", "non", "ni"};
 list fr_auxiliaries = {"doit", "devrait", "peut", "plus"};
@@ -129,7 +131,7 @@ list fr_failures = {"plante", "bug", "bugue", "gèle", "erreur", "erreurs", "blo
 list fr_acts = {"marche", "marchera", "fonctionne", "fonctionnera", "démarre", "charge", "appliquer",
                 "appliquez", "utiliser", "utilisez", "compatible"};
 list fr_guesses = {"probablement", "peut-être", "sûrement"};
-list fr_neutrals = {"les", "deux", "importe"};
+list fr_neutrals = {"importe"};
 list fr_conditions = {"si", "quand", "lorsque"};
 list fr_instructions = {"appliquez", "appliquer", "utilisez", "utiliser", "doit", "devez", "faut", "seulement",
                         "uniquement", "enlevez", "supprimez", "retirez", "ajoutez"};
@@ -156,13 +158,14 @@ list pt_without = {"sem"};
 list pt_none = {"nenhum"};
 list pt_mods = {"o", "um", "uma", "seu", "de", "512", "copiador", "smc"};
 list pt_have = {"tem", "tenha", "ter", "possui", "precisa", "requer", "contém"};
+list pt_needed = {"necessário", "obrigatório"};
 list pt_negations = {"não", "nunca", "nem", "jamais"};
 list pt_auxiliaries = {"deve", "pode", "mais"};
 list pt_failures = {"trava", "travar", "falha", "erro", "erros", "congela"};
 list pt_acts = {"funciona", "funcionará", "roda", "rodar", "inicia", "carrega", "aplicar", "aplique", "usar",
                 "use", "compatível"};
 list pt_guesses = {"provavelmente", "talvez"};
-list pt_neutrals = {"ambas", "ambos", "qualquer"};
+list pt_neutrals = {"ambas", "ambos"};
 list pt_conditions = {"se", "quando", "caso"};
 list pt_instructions = {"aplique", "aplicar", "use", "usar", "deve", "precisa", "somente", "apenas", "remova",
                         "adicione"};
@@ -189,6 +192,7 @@ list de_without = {"ohne"};
 list de_none = {"kein", "keine", "keinen", "keinem", "keiner"};
 list de_mods = {"einen", "einem", "einer", "ein", "den", "dem", "der", "die", "das", "512", "smc"};
 list de_have = {"hat", "haben", "braucht", "benötigt", "enthält", "besitzt"};
+list de_needed = {"erforderlich", "nötig", "notwendig", "benötigt"};
 list de_negations = {"nicht", "nie", "niemals", "kein", "keine", "keinen", "keinem", "keiner"};
 list de_auxiliaries = {"muss", "soll", "sollte", "darf", "kann", "mehr"};
 list de_failures = {"abstürzt", "stürzt", "absturz", "hängt", "fehler", "friert"};
@@ -222,13 +226,14 @@ list it_without = {"senza"};
 list it_none = {"nessun", "nessuna"};
 list it_mods = {"un", "una", "l'", "il", "lo", "la", "512", "copiatore", "smc"};
 list it_have = {"ha", "abbia", "avere", "richiede", "necessita", "contiene", "possiede"};
+list it_needed = {"necessaria", "richiesta", "obbligatoria"};
 list it_negations = {"non", "mai", "né"};
 list it_auxiliaries = {"deve", "può", "più"};
 list it_failures = {"crasha", "blocca", "errore", "errori", "impalla"};
 list it_acts = {"funziona", "funzionerà", "parte", "avvia", "carica", "applicare", "applica", "usare", "usa",
                 "compatibile"};
 list it_guesses = {"probabilmente", "forse"};
-list it_neutrals = {"entrambe", "entrambi", "qualsiasi"};
+list it_neutrals = {"entrambe", "entrambi"};
 list it_conditions = {"se", "quando"};
 list it_instructions = {"applica", "applicare", "usa", "usare", "deve", "solo", "soltanto", "rimuovi",
                         "aggiungi"};
@@ -269,7 +274,7 @@ list ja_additions = {"付け", "つけ", "付加", "追加"};
 list ja_removed = {"削除", "除去", "取り除", "取", "外"};
 list ja_done = {"した", "済", "された", "った", "いた"};
 list ja_thanks = {"感謝", "ありがとう", "謝辞"};
-list ja_history = {"旧版", "以前の", "前の版", "前バージョン"};
+list ja_history = {"旧版", "以前の", "前の版", "前のバージョン", "前バージョン"};
 list ja_general = {"一般", "普通は", "大抵", "たいてい"};
 list ja_tools = {"エミュレータ"};
 list ja_not_rom = {"拡張", "空き", "領域", "セーブ", "パッチ後", "当てた後"};
@@ -287,6 +292,7 @@ language english()
 	l.none = set_of(en_none);
 	l.mods = set_of(en_mods);
 	l.have = set_of(en_have);
+	l.needed = set_of(en_needed);
 	l.lack = set_of(en_lack);
 	l.negations = set_of(en_negations);
 	l.auxiliaries = set_of(en_auxiliaries);
@@ -326,6 +332,7 @@ language spanish()
 	l.none = set_of(es_none);
 	l.mods = set_of(es_mods);
 	l.have = set_of(es_have);
+	l.needed = set_of(es_needed);
 	l.negations = set_of(es_negations);
 	l.auxiliaries = set_of(es_auxiliaries);
 	l.failures = set_of(es_failures);
@@ -362,6 +369,7 @@ language french()
 	l.none = set_of(fr_none);
 	l.mods = set_of(fr_mods);
 	l.have = set_of(fr_have);
+	l.needed = set_of(fr_needed);
 	l.negations = set_of(fr_negations);
 	l.auxiliaries = set_of(fr_auxiliaries);
 	l.failures = set_of(fr_failures);
@@ -398,6 +406,7 @@ language portuguese()
 	l.none = set_of(pt_none);
 	l.mods = set_of(pt_mods);
 	l.have = set_of(pt_have);
+	l.needed = set_of(pt_needed);
 	l.negations = set_of(pt_negations);
 	l.auxiliaries = set_of(pt_auxiliaries);
 	l.failures = set_of(pt_failures);
@@ -434,6 +443,7 @@ language german()
 	l.none = set_of(de_none);
 	l.mods = set_of(de_mods);
 	l.have = set_of(de_have);
+	l.needed = set_of(de_needed);
 	l.negations = set_of(de_negations);
 	l.auxiliaries = set_of(de_auxiliaries);
 	l.failures = set_of(de_failures);
@@ -470,6 +480,7 @@ language italian()
 	l.none = set_of(it_none);
 	l.mods = set_of(it_mods);
 	l.have = set_of(it_have);
+	l.needed = set_of(it_needed);
 	l.negations = set_of(it_negations);
 	l.auxiliaries = set_of(it_auxiliaries);
 	l.failures = set_of(it_failures);

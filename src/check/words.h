@@ -36,6 +36,7 @@ struct language {
 	word_set particles;     // between the header and what it says, in Japanese: が, の, を
 	word_set have;          // has, needs, requires: "a ROM that has a header"; in Japanese, 付い, あり
 	word_set lack;          // lacks: "a ROM that lacks a header"
+	word_set needed;        // after the header: "a header is required"
 	word_set negations;     // not, never, ne, pas, nicht, non; ない, ません
 	word_set auxiliaries;   // between a negation and its verb: "does not even have"
 	word_set failures;      // crash, freeze: "a headered ROM crashes" says the other way
