@@ -397,6 +397,7 @@ TEST(release, readmes_sizes_siblings_and_twins_are_strong_a_lone_marker_is_not)
 	EXPECT_EQ(release_rules[rule_marker_twin].weight, strong);
 	EXPECT_LT(release_rules[rule_marker].weight, strong);
 	EXPECT_LT(release_rules[rule_sibling_named].weight, strong);
+	EXPECT_LT(release_rules[rule_readme_shared].weight, strong);
 }
 
 // --- A whole release, on files ---------------------------------------------------
@@ -456,6 +457,22 @@ const release_case releases[] = {
 	{"a readme that says both says nothing", "game.ips",
 	 {{"game.ips", plain_patch}, {"readme.txt", readme_without + "Apply this patch only to a headered ROM.\n"}},
 	 made_without, made_without, "readme.txt: says both"},
+	{"an untied statement speaks for several patches that agree", "game.ips",
+	 {{"game.ips", plain_patch}, {"extra.ips", magic + plain(0x20000, "cd") + marker}, {"readme.txt", readme_without}},
+	 cannot_tell, made_without, "readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"an untied statement is weak beside a patch marked the other way", "game.ips",
+	 {{"game.ips", plain_patch}, {"extra_headered.ips", magic + plain(0x20000, "cd") + marker},
+	  {"readme.txt", readme_without}},
+	 cannot_tell, cannot_tell, "readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"an untied statement is weak beside a patch a statement ties the other way", "game.ips",
+	 {{"game.ips", plain_patch}, {"extra.ips", magic + plain(0x20000, "cd") + marker},
+	  {"readme.txt", readme_without + "\nextra.ips is for a headered ROM.\n"}},
+	 cannot_tell, cannot_tell, "readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"a condition ties a file to its ROM", "X-header.ips",
+	 {{"X-header.ips", plain_patch}, {"X.ips", magic + plain(0x20000, "cd") + marker},
+	  {"readme.txt", "If your ROM has a header (filesize 3073 KB), apply X-header.ips.\n"
+	                 "If your ROM has no header, apply X.ips.\n"}},
+	 cannot_tell, made_with, "readme.txt: \"If your ROM has a header (filesize 3073 KB), apply X-header.ips.\""},
 	{"the patch as a file of its own release", "game.ips", {{"game.ips", plain_patch}, {"./game.ips", ""}},
 	 cannot_tell, cannot_tell, ""},
 };

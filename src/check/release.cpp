@@ -33,6 +33,10 @@ const release_rule release_rules[] = {
 	{"marker beside its twin", strong, "the name's header marker, beside a twin with the other marker"},
 	// Alone, a marker may be a word that means something else.
 	{"name marker", 2, "the name's header marker, with no twin beside it"},
+	// A readme that names no patch speaks for all of a release's patches
+	// at once; where they are several and do not all point its way, it
+	// may be about another of them.
+	{"readme statement for several patches", 1, "the release's own words, tied to none of its several patches"},
 };
 
 // What is read of the release stays under 16 MiB whatever it holds:
@@ -543,7 +547,7 @@ static void twin(release_view &v, const item &it, const patch_image &mine, const
 // release names its patches by marker: then only ties count). Both ways
 // in one readme say nothing.
 static void readme(release_view &v, notes &n, const item &it, const std::string &text, const std::vector<std::string> &names,
-                   bool twin_mode)
+                   const std::vector<std::string> &paths, const std::vector<pointing> &marks, bool twin_mode)
 {
 	std::vector<statement> all = readme_statements(text, names), tied, untied;
 	for (statement &s : all) {
@@ -572,7 +576,22 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 			s = &t;
 			break;
 		}
-	v.votes.push_back({s->way, s->size ? rule_readme_size : rule_readme, it.path + ": " + quoted(s->text)});
+	// A statement tied to no patch speaks for this one when no other patch
+	// the readme speaks for points the other way, by its name's marker or
+	// by a statement of this readme tied to it.
+	release_rule_id rule = s->size ? rule_readme_size : rule_readme;
+	if (s->tied.empty())
+		for (size_t i = 1; i < names.size(); i++) {
+			if (!in_scope(paths[i], it.path, paths))
+				continue;
+			bool against = marks[i] == opposite(s->way);
+			for (const statement &t : all)
+				against = against || (t.way == opposite(s->way) &&
+				                       std::find(t.tied.begin(), t.tied.end(), i) != t.tied.end());
+			if (against)
+				rule = rule_readme_shared;
+		}
+	v.votes.push_back({s->way, rule, it.path + ": " + quoted(s->text)});
 }
 
 release_view read_release(const std::string &patch_path, const std::vector<std::string> &files)
@@ -622,8 +641,10 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	name_marker me = marker_of(names[0]);
 	const std::string *twin_name = nullptr;
 	bool marked[2] = {false, false}, unmarked_twin = false;
+	std::vector<pointing> marks;
 	for (size_t i = 0; i < names.size(); i++) {
 		name_marker m = i ? marker_of(names[i]) : me;
+		marks.push_back(m.way);
 		if (m.way == points_neither)
 			continue;
 		marked[m.way] = true;
@@ -655,7 +676,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 		else if (!in_scope(patch_path, it.path, paths))
 			n.add(it.path, "in the folder of other patches: not read for this one");
 		else
-			readme(v, n, it, text, names, twin_mode);
+			readme(v, n, it, text, names, paths, marks, twin_mode);
 	}
 
 	// This patch's bytes, to line the others up with, one at a time.
