@@ -761,6 +761,13 @@ judgement combine(const judgement &bytes, const release_view &release)
 		} else if (strong_vote[w]) {
 			j.v = w == points_with ? made_with : made_without;
 			says = b >= 0 ? "the release agrees with the patch's bytes" : "the release decides";
+			// What decided, named where the verdict is said: the sentence,
+			// the sibling, the twin.
+			for (const vote &x : release.votes)
+				if (b < 0 && x.way == w && release_rules[x.rule].weight >= strong) {
+					says += ", by " + x.text;
+					break;
+				}
 		} else if (b >= 0) {
 			says = "the release agrees with the patch's bytes";
 		} else {
