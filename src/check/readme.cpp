@@ -135,7 +135,7 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 enum part : unsigned {
 	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation, p_auxiliary,
 	p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal, p_addition,
-	p_removed, p_thanks, p_history, p_general, p_tool, p_not_rom, p_sized_other, p_rom, p_to_patch,
+	p_removed, p_thanks, p_history, p_general, p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch,
 	p_other_header, p_header_part, p_turn, p_and, p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -145,6 +145,7 @@ const word_set language::*const lists[] = {
 	&language::failures, &language::acts, &language::guesses, &language::neutrals, &language::conditions,
 	&language::instructions, &language::leads, &language::removals, &language::additions,
 	&language::removed, &language::thanks, &language::history, &language::general, &language::tools,
+	&language::others, &language::files,
 	&language::not_rom, &language::sized_other, &language::rom, &language::to_patch,
 	&language::other_headers, &language::header_parts, &language::turns, &language::ands,
 };
@@ -921,12 +922,19 @@ bool neutral(const sentence &x)
 	return f.find("(*)") != string::npos || any_in(f, 0, f.size(), japanese().neutrals);
 }
 
-bool thanks(const sentence &x)
+// A sentence about a person ("thanks to Bob for help with the header"),
+// or about another patch of the release that it does not name ("also
+// included is a version for headered ROMs"): not about this patch's ROM.
+bool elsewhere(const sentence &x, bool names_one)
 {
-	for (size_t i = 0; i < x.t.size(); i++)
+	bool other = false, file = false;
+	for (size_t i = 0; i < x.t.size(); i++) {
 		if (x.is(i, p_thanks))
 			return true;
-	return any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
+		other |= x.is(i, p_other);
+		file |= x.is(i, p_file);
+	}
+	return (other && file && !names_one) || any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
 }
 
 // ---- Ties: which of the release's patches a statement names ----
@@ -1095,7 +1103,7 @@ void read_sentence(string_view s, reading &r)
 		if (!tool)
 			ordered = order(x);
 	}
-	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || thanks(x))
+	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || elsewhere(x, !ties(x, r.names, false).empty()))
 		return;
 	// "× version 1.0 (N bytes)": a line marked as the wrong one.
 	if (s.substr(0, 2) == "×" || s.substr(0, 3) == "✕" || s.substr(0, 3) == "✗" || s.substr(0, 3) == "✖")

@@ -40,7 +40,7 @@ list en_acts = {"work", "works", "working", "boot", "boots", "run", "runs", "loa
 list en_guesses = {"probably", "likely", "unlikely", "perhaps", "maybe", "possibly", "might", "may", "could",
                    "chances", "guess", "think", "believe", "suspect", "seems", "seem", "assume",
                    "presumably", "would"};
-list en_neutrals = {"whether", "regardless", "either", "both", "automatically", "matter"};
+list en_neutrals = {"whether", "regardless", "either", "both", "automatically", "matter", "too"};
 list en_conditions = {"if", "when", "whenever", "unless"};
 list en_instructions = {"must", "should", "need", "needs", "require", "requires", "required", "use", "apply",
                         "patch", "only", "please", "ensure", "remove", "delete", "add", "strip", "take"};
@@ -55,10 +55,13 @@ list en_thanks = {"thanks", "thank", "thx", "credit", "credits", "kudos"};
 list en_history = {"previous", "previously", "older", "formerly", "earlier", "old", "fixed", "fix", "fixes",
                    "bug", "bugs"};
 list en_general = {"usually", "generally", "typically", "normally", "often", "commonly", "mostly", "most",
-                   "many", "sometimes", "tend", "tends", "common", "nowadays", "today"};
+                   "many", "sometimes", "tend", "tends", "common", "nowadays", "today", "larger", "bigger",
+                   "smaller"};
 list en_tools = {"emulator", "emulators", "emu", "emus", "snes9x", "zsnes", "bsnes", "higan", "mesen",
                  "retroarch", "lunar", "nsrt", "tush", "flips", "ipswin", "snestool", "ucon64", "utility",
                  "utilities", "tool", "tools", "patcher", "patchers", "sd2snes", "fxpak", "everdrive"};
+list en_others = {"also", "another", "alternative", "alternate", "other", "separate", "additional", "extra", "second", "included", "provided"};
+list en_files = {"version", "versions", "patch", "patches", "file", "files", "ips"};
 list en_not_rom = {"ram", "sram", "wram", "vram", "memory", "save", "saves", "savestate", "savestates",
                    "free", "space", "bank", "banks", "expand", "expands", "expanded", "expanding", "expansion",
                    "after", "patched", "resulting", "output", "disk"};
@@ -108,6 +111,8 @@ list es_thanks = {"gracias", "agradecimientos", "créditos"};
 list es_history = {"anterior", "anteriores", "antigua", "vieja"};
 list es_general = {"normalmente", "generalmente", "suelen", "suele", "mayoría"};
 list es_tools = {"emulador", "emuladores", "programa", "herramienta"};
+list es_others = {"también", "otro", "otra", "alternativa", "adicional", "incluido", "incluida"};
+list es_files = {"versión", "parche", "parches", "archivo"};
 list es_not_rom = {"memoria", "libre", "expandida", "parcheada", "espacio"};
 list es_sized_other = {"parche", "texto", "música"};
 list es_rom = {"original", "tu"};
@@ -143,6 +148,8 @@ list fr_thanks = {"merci", "remerciements", "crédits"};
 list fr_history = {"précédente", "précédentes", "ancienne", "anciennes"};
 list fr_general = {"généralement", "habituellement", "souvent", "plupart"};
 list fr_tools = {"émulateur", "émulateurs", "programme", "outil"};
+list fr_others = {"aussi", "également", "autre", "alternative", "supplémentaire", "inclus", "incluse"};
+list fr_files = {"version", "patch", "patchs", "fichier"};
 list fr_not_rom = {"mémoire", "libre", "étendue", "patchée", "espace"};
 list fr_sized_other = {"correctif", "texte", "musique"};
 list fr_rom = {"originale", "votre"};
@@ -177,6 +184,8 @@ list pt_thanks = {"obrigado", "obrigada", "agradecimentos", "créditos"};
 list pt_history = {"anterior", "anteriores", "antiga"};
 list pt_general = {"geralmente", "normalmente", "maioria"};
 list pt_tools = {"emulador", "emuladores", "ferramenta"};
+list pt_others = {"também", "outro", "outra", "alternativa", "adicional", "incluído", "incluída"};
+list pt_files = {"versão", "patch", "arquivo"};
 list pt_not_rom = {"memória", "livre", "expandida", "espaço"};
 list pt_sized_other = {"patch", "texto", "música"};
 list pt_rom = {"original", "sua"};
@@ -211,6 +220,8 @@ list de_thanks = {"danke", "dank"};
 list de_history = {"vorherige", "vorherigen", "alte", "alten", "frühere", "früheren"};
 list de_general = {"meistens", "normalerweise", "oft", "meisten"};
 list de_tools = {"emulator", "emulatoren", "programm", "werkzeug"};
+list de_others = {"auch", "andere", "anderen", "alternative", "zusätzliche", "enthalten"};
+list de_files = {"version", "patch", "datei"};
 list de_not_rom = {"speicher", "frei", "erweitert", "gepatchte", "platz"};
 list de_sized_other = {"patch", "text", "musik"};
 list de_rom = {"original", "deine", "ihre"};
@@ -245,6 +256,8 @@ list it_thanks = {"grazie", "ringraziamenti", "crediti"};
 list it_history = {"precedente", "precedenti", "vecchia"};
 list it_general = {"solitamente", "generalmente", "spesso", "maggior"};
 list it_tools = {"emulatore", "emulatori", "programma", "strumento"};
+list it_others = {"anche", "altra", "altro", "alternativa", "aggiuntiva", "inclusa", "incluso"};
+list it_files = {"versione", "patch", "file"};
 list it_not_rom = {"memoria", "libero", "espansa", "spazio"};
 list it_sized_other = {"patch", "testo", "musica"};
 list it_rom = {"originale", "tua"};
@@ -259,8 +272,8 @@ list ja_header = {"ヘッダー", "ヘッダ", "ﾍｯﾀﾞｰ", "ﾍｯﾀﾞ"
 list ja_particles = {"が", "の", "は", "も", "を"};
 // The verbs among them, whose negation follows: 付いていない.
 list ja_have = {"付い", "つい", "あり", "有り"};
-list ja_with = {"付き", "付", "つき", "有", "アリ", "ある"};
-list ja_without = {"無し", "無い", "無", "なし", "ない", "ナシ", "レス"};
+list ja_with = {"付き", "付", "つき", "有", "アリ", "ある", "必要"};
+list ja_without = {"無し", "無い", "無", "なし", "ない", "ナシ", "レス", "不要"};
 list ja_none = {"ノー"};
 list ja_negations = {"ない", "ません", "ないで", "禁止", "不可", "ダメ", "だめ", "いけません", "ず"};
 list ja_failures = {"フリーズ", "止ま", "固ま", "動かな", "起動しな", "エラー", "バグ", "化け"};
@@ -310,6 +323,8 @@ language english()
 	l.history = set_of(en_history);
 	l.general = set_of(en_general);
 	l.tools = set_of(en_tools);
+	l.others = set_of(en_others);
+	l.files = set_of(en_files);
 	l.not_rom = set_of(en_not_rom);
 	l.sized_other = set_of(en_sized_other);
 	l.rom = set_of(en_rom);
@@ -349,6 +364,8 @@ language spanish()
 	l.history = set_of(es_history);
 	l.general = set_of(es_general);
 	l.tools = set_of(es_tools);
+	l.others = set_of(es_others);
+	l.files = set_of(es_files);
 	l.not_rom = set_of(es_not_rom);
 	l.sized_other = set_of(es_sized_other);
 	l.rom = set_of(es_rom);
@@ -386,6 +403,8 @@ language french()
 	l.history = set_of(fr_history);
 	l.general = set_of(fr_general);
 	l.tools = set_of(fr_tools);
+	l.others = set_of(fr_others);
+	l.files = set_of(fr_files);
 	l.not_rom = set_of(fr_not_rom);
 	l.sized_other = set_of(fr_sized_other);
 	l.rom = set_of(fr_rom);
@@ -423,6 +442,8 @@ language portuguese()
 	l.history = set_of(pt_history);
 	l.general = set_of(pt_general);
 	l.tools = set_of(pt_tools);
+	l.others = set_of(pt_others);
+	l.files = set_of(pt_files);
 	l.not_rom = set_of(pt_not_rom);
 	l.sized_other = set_of(pt_sized_other);
 	l.rom = set_of(pt_rom);
@@ -460,6 +481,8 @@ language german()
 	l.history = set_of(de_history);
 	l.general = set_of(de_general);
 	l.tools = set_of(de_tools);
+	l.others = set_of(de_others);
+	l.files = set_of(de_files);
 	l.not_rom = set_of(de_not_rom);
 	l.sized_other = set_of(de_sized_other);
 	l.rom = set_of(de_rom);
@@ -497,6 +520,8 @@ language italian()
 	l.history = set_of(it_history);
 	l.general = set_of(it_general);
 	l.tools = set_of(it_tools);
+	l.others = set_of(it_others);
+	l.files = set_of(it_files);
 	l.not_rom = set_of(it_not_rom);
 	l.sized_other = set_of(it_sized_other);
 	l.rom = set_of(it_rom);

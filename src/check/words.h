@@ -54,6 +54,8 @@ struct language {
 	word_set history;       // old versions and other groups' releases
 	word_set general;       // usually, most: what is true of ROMs in general
 	word_set tools;         // emulators and ROM tools: what they do is not what the patch needs
+	word_set others;        // "also", "another": with a patch word, a sentence about another patch
+	word_set files;         // patch, version, file: what "another" may be
 	word_set not_rom;       // a sentence of these states no size of the ROM to patch: memory, expanding
 	word_set sized_other;   // nor of these, unless it names the ROM too: the patch, text, music
 	word_set rom;           // the ROM: "ROM", "image", "dump", "your"
