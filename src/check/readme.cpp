@@ -133,21 +133,23 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 // What a word of a spaced language does in a sentence: one bit for each
 // list of the vocabulary it is in, of any language.
 enum part : unsigned {
-	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation, p_auxiliary,
-	p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal, p_addition,
-	p_removed, p_thanks, p_history, p_general, p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch,
-	p_other_header, p_header_part, p_turn, p_and, p_mark_with, p_mark_without,
+	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation,
+	p_auxiliary, p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
+	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
+	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
+	p_turn, p_and, p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
 const word_set language::*const lists[] = {
 	&language::header, &language::with, &language::with_about, &language::without, &language::none,
-	&language::mods, &language::have, &language::lack, &language::needed, &language::negations, &language::auxiliaries,
-	&language::failures, &language::acts, &language::guesses, &language::neutrals, &language::conditions,
-	&language::instructions, &language::leads, &language::removals, &language::additions,
-	&language::removed, &language::thanks, &language::history, &language::general, &language::tools,
-	&language::others, &language::files,
-	&language::not_rom, &language::sized_other, &language::rom, &language::to_patch,
-	&language::other_headers, &language::header_parts, &language::turns, &language::ands,
+	&language::mods, &language::have, &language::lack, &language::needed, &language::negations,
+	&language::auxiliaries, &language::failures, &language::acts, &language::guesses, &language::neutrals,
+	&language::conditions, &language::instructions, &language::leads, &language::removals,
+	&language::phrasal, &language::particles_off, &language::pronouns, &language::by_means, &language::ors,
+	&language::additions, &language::removed, &language::thanks, &language::history, &language::general,
+	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
+	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
+	&language::turns, &language::ands,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
 
@@ -617,8 +619,7 @@ bool mark_conditions(sentence &x)
 			// condition ends where the order begins.
 			if (k == n)
 				for (size_t a = i + 2; a < n; a++)
-					if (x.is(a, p_removal) || x.is(a, p_addition) || x.word(a, "please") || x.word(a, "use") ||
-					    x.word(a, "apply")) {
+					if (x.is(a, p_removal) || x.is(a, p_addition) || x.is(a, p_instruction)) {
 						k = a;
 						break;
 					}
@@ -672,8 +673,7 @@ bool main_verb(const sentence &x, part verbs)
 		if (x.boundary(i + 1))
 			return true;
 		for (size_t k = i + 1; k < x.t.size() && k <= i + 6 && !x.boundary(k); k++) {
-			static const char *const objects[] = {"it", "them", "one", "lo", "la", "le", "la", "es", "ihn"};
-			if (x.is(k, p_header) || in_set(x.text(k), set_of(objects)) ||
+			if (x.is(k, p_header) || x.is(k, p_pronoun) ||
 			    (add && (x.word(k, "bytes") || x.word(k, "dummy"))))
 				return true;
 		}
@@ -712,15 +712,14 @@ pointing order(const sentence &x)
 		x.clause(i, i, from, to);
 		bool object = false;
 		for (size_t k = i + 1; k < to && k <= i + 6; k++) {
-			static const char *const objects[] = {"it", "them", "one", "lo", "la", "le"};
-			object |= x.is(k, p_header) || (header && in_set(x.text(k), set_of(objects)));
+			object |= x.is(k, p_header) || (header && x.is(k, p_pronoun));
 			if (x.is(k, p_mark_with) || x.is(k, p_mark_without))
 				object = false; // "remove the headered version": not the header
 		}
-		if (x.word(i, "take") || x.word(i, "taking") || x.word(i, "cut")) {
+		if (x.is(i, p_phrasal)) {
 			bool off = false;
 			for (size_t k = i + 1; k < to && k <= i + 5; k++)
-				off |= x.word(k, "off") || x.word(k, "out") || x.word(k, "away");
+				off |= x.is(k, p_off);
 			object &= off;
 		}
 		if (!object)
@@ -793,9 +792,7 @@ pointing reading_of(const sentence &x, const cue &c)
 		if (x.is(k, p_tool)) {
 			bool subject = true;
 			for (size_t a = from; a < k && subject; a++)
-				subject = !(x.is(a, p_instruction) || x.is(a, p_act) || x.is(a, p_lead) || x.is(a, p_with) ||
-				            x.word(a, "using") || x.word(a, "via") || x.word(a, "in") || x.word(a, "by") ||
-				            x.word(a, "on") || x.word(a, "through"));
+				subject = !(x.is(a, p_instruction) || x.is(a, p_act) || x.is(a, p_lead) || x.is(a, p_by_means));
 			if (subject)
 				return points_neither;
 		}
@@ -808,7 +805,7 @@ pointing reading_of(const sentence &x, const cue &c)
 	size_t object = c.first;
 	while (object > from && x.is(object - 1, p_mods))
 		object--;
-	if (object > from && (x.is(object - 1, p_removal) || x.is(object - 1, p_addition)))
+	if (object > from && ((x.is(object - 1, p_removal) && !x.is(object - 1, p_phrasal)) || x.is(object - 1, p_addition)))
 		return points_neither;
 	// A negation before the cue, in its part of the clause: "never apply
 	// it to a headered ROM", "not for unheadered copies".
@@ -911,10 +908,10 @@ bool neutral(const sentence &x)
 	for (size_t i = 0; i < x.t.size(); i++) {
 		if (x.is(i, p_neutral))
 			return true;
-		if (x.word(i, "or") && (headerish(x, i - 1) || headerish(x, i - 2)) &&
+		if (x.is(i, p_or) && (headerish(x, i - 1) || headerish(x, i - 2)) &&
 		    (headerish(x, i + 1) || headerish(x, i + 2)))
 			return true;
-		if (x.word(i, "or") && (x.word(i + 1, "not") || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
+		if (x.is(i, p_or) && (x.is(i + 1, p_negation) || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
 		                        (x.is(i - 1, p_without) && x.is(i + 1, p_with))))
 			return true;
 	}

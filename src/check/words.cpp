@@ -49,6 +49,11 @@ list en_leads = {"please", "first", "then", "just", "simply", "you", "must", "sh
                  "ll", "may", "might", "want", "don't", "do", "not", "never", "no", "before", "patching",
                  "it's", "is", "necessary", "required"};
 list en_removals = {"remove", "removing", "delete", "deleting", "strip", "stripping", "take", "taking", "cut"};
+list en_phrasal = {"take", "taking", "cut"};
+list en_particles_off = {"off", "out", "away"};
+list en_pronouns = {"it", "them", "one"};
+list en_by_means = {"with", "using", "via", "in", "by", "on", "through"};
+list en_ors = {"or"};
 list en_additions = {"add", "adding", "attach", "attaching", "insert", "inserting", "prepend", "prepending"};
 list en_removed = {"removed", "stripped", "deleted"};
 list en_thanks = {"thanks", "thank", "thx", "credit", "credits", "kudos"};
@@ -105,6 +110,9 @@ list es_instructions = {"debe", "debes", "aplicar", "aplique", "aplica", "usar",
 list es_leads = {"por", "favor", "primero", "debes", "debe", "hay", "que", "tienes", "asegúrate", "de", "antes"};
 list es_removals = {"quitar", "quita", "quítale", "quítala", "quitarle", "eliminar", "elimina", "elimínala",
                     "borrar", "borra", "remover", "remueve"};
+list es_pronouns = {"lo", "la", "le"};
+list es_by_means = {"con", "usando", "mediante"};
+list es_ors = {"o"};
 list es_additions = {"añadir", "añade", "añádele", "agregar", "agrega", "agrégale"};
 list es_removed = {"eliminada", "quitada", "removida", "borrada"};
 list es_thanks = {"gracias", "agradecimientos", "créditos"};
@@ -142,6 +150,9 @@ list fr_instructions = {"appliquez", "appliquer", "utilisez", "utiliser", "doit"
                         "uniquement", "enlevez", "supprimez", "retirez", "ajoutez"};
 list fr_leads = {"veuillez", "il", "faut", "d'abord", "vous", "devez", "assurez-vous", "de", "avant"};
 list fr_removals = {"enlever", "enlevez", "supprimer", "supprimez", "retirer", "retirez", "ôter", "ôtez"};
+list fr_pronouns = {"le", "la", "l'"};
+list fr_by_means = {"avec", "via", "par"};
+list fr_ors = {"ou"};
 list fr_additions = {"ajouter", "ajoutez"};
 list fr_removed = {"supprimé", "enlevé", "retiré"};
 list fr_thanks = {"merci", "remerciements", "crédits"};
@@ -178,6 +189,9 @@ list pt_instructions = {"aplique", "aplicar", "use", "usar", "deve", "precisa", 
                         "adicione"};
 list pt_leads = {"por", "favor", "primeiro", "você", "deve", "precisa", "antes", "certifique-se"};
 list pt_removals = {"remover", "remova", "tirar", "tire", "apagar", "apague", "retire", "retirar"};
+list pt_pronouns = {"o", "a"};
+list pt_by_means = {"com", "usando"};
+list pt_ors = {"ou"};
 list pt_additions = {"adicionar", "adicione", "acrescentar", "acrescente"};
 list pt_removed = {"removido", "retirado"};
 list pt_thanks = {"obrigado", "obrigada", "agradecimentos", "créditos"};
@@ -214,6 +228,9 @@ list de_instructions = {"muss", "sollte", "verwenden", "benutzen", "anwenden", "
                         "hinzufügen"};
 list de_leads = {"bitte", "zuerst", "erst", "man", "muss", "du", "sie", "vorher"};
 list de_removals = {"entfernen", "entferne", "entfernt", "löschen", "lösche"};
+list de_pronouns = {"ihn", "es"};
+list de_by_means = {"mit", "per"};
+list de_ors = {"oder"};
 list de_additions = {"hinzufügen", "füge", "fügen", "anfügen"};
 list de_removed = {"entfernt", "gelöscht"};
 list de_thanks = {"danke", "dank"};
@@ -250,6 +267,9 @@ list it_instructions = {"applica", "applicare", "usa", "usare", "deve", "solo", 
                         "aggiungi"};
 list it_leads = {"per", "favore", "prima", "devi", "deve", "assicurati", "di"};
 list it_removals = {"rimuovere", "rimuovi", "togliere", "togli", "eliminare", "elimina", "cancellare"};
+list it_pronouns = {"lo", "la", "l'"};
+list it_by_means = {"con", "usando"};
+list it_ors = {"o"};
 list it_additions = {"aggiungere", "aggiungi"};
 list it_removed = {"rimossa", "rimosso", "tolta"};
 list it_thanks = {"grazie", "ringraziamenti", "crediti"};
@@ -317,6 +337,11 @@ language english()
 	l.instructions = set_of(en_instructions);
 	l.leads = set_of(en_leads);
 	l.removals = set_of(en_removals);
+	l.phrasal = set_of(en_phrasal);
+	l.particles_off = set_of(en_particles_off);
+	l.pronouns = set_of(en_pronouns);
+	l.by_means = set_of(en_by_means);
+	l.ors = set_of(en_ors);
 	l.additions = set_of(en_additions);
 	l.removed = set_of(en_removed);
 	l.thanks = set_of(en_thanks);
@@ -358,6 +383,9 @@ language spanish()
 	l.instructions = set_of(es_instructions);
 	l.leads = set_of(es_leads);
 	l.removals = set_of(es_removals);
+	l.pronouns = set_of(es_pronouns);
+	l.by_means = set_of(es_by_means);
+	l.ors = set_of(es_ors);
 	l.additions = set_of(es_additions);
 	l.removed = set_of(es_removed);
 	l.thanks = set_of(es_thanks);
@@ -397,6 +425,9 @@ language french()
 	l.instructions = set_of(fr_instructions);
 	l.leads = set_of(fr_leads);
 	l.removals = set_of(fr_removals);
+	l.pronouns = set_of(fr_pronouns);
+	l.by_means = set_of(fr_by_means);
+	l.ors = set_of(fr_ors);
 	l.additions = set_of(fr_additions);
 	l.removed = set_of(fr_removed);
 	l.thanks = set_of(fr_thanks);
@@ -436,6 +467,9 @@ language portuguese()
 	l.instructions = set_of(pt_instructions);
 	l.leads = set_of(pt_leads);
 	l.removals = set_of(pt_removals);
+	l.pronouns = set_of(pt_pronouns);
+	l.by_means = set_of(pt_by_means);
+	l.ors = set_of(pt_ors);
 	l.additions = set_of(pt_additions);
 	l.removed = set_of(pt_removed);
 	l.thanks = set_of(pt_thanks);
@@ -475,6 +509,9 @@ language german()
 	l.instructions = set_of(de_instructions);
 	l.leads = set_of(de_leads);
 	l.removals = set_of(de_removals);
+	l.pronouns = set_of(de_pronouns);
+	l.by_means = set_of(de_by_means);
+	l.ors = set_of(de_ors);
 	l.additions = set_of(de_additions);
 	l.removed = set_of(de_removed);
 	l.thanks = set_of(de_thanks);
@@ -514,6 +551,9 @@ language italian()
 	l.instructions = set_of(it_instructions);
 	l.leads = set_of(it_leads);
 	l.removals = set_of(it_removals);
+	l.pronouns = set_of(it_pronouns);
+	l.by_means = set_of(it_by_means);
+	l.ors = set_of(it_ors);
 	l.additions = set_of(it_additions);
 	l.removed = set_of(it_removed);
 	l.thanks = set_of(it_thanks);

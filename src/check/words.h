@@ -47,6 +47,11 @@ struct language {
 	word_set instructions;  // must, should, use, apply: the main clause of a condition tells
 	word_set leads;         // what may come before an order in its clause: "please", "you must"
 	word_set removals;      // remove, delete: an order to remove the header says without
+	word_set phrasal;       // removals only with a particle after them: "take the header off"
+	word_set particles_off; // that particle: off, out, away
+	word_set pronouns;      // what stands for the header after a removal: "remove it"
+	word_set by_means;      // before a tool, that it is used, not speaking: "with", "using", "via"
+	word_set ors;           // "headered or unheadered": both, so neither
 	word_set additions;     // add: an order to add one says with
 	word_set removed;       // after the header: "header removed"; in Japanese, 削除 (then done or not)
 	word_set done;          // in Japanese, after 削除: した, 済 (it was done)
