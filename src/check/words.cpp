@@ -1,6 +1,8 @@
 #include "words.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
