@@ -93,8 +93,8 @@ void long_markers(const std::string &stem, std::vector<found> &out)
 			i = j;
 		} else if (marker_way(t) == points_with) {
 			out.push_back({points_with, w[i].at, w[i].at + w[i].len});
-		} else if (in_set(t, name_header) && !in_set(t, suffixes_with) && (w[i].last_in_group || (i + 1 == w.size() && i > 0 && w[i].at > 0 &&
-		                                                          strchr("-_", stem[w[i].at - 1])))) {
+		} else if (in_set(t, name_header) && !in_set(t, suffixes_with) &&
+		           (w[i].last_in_group || (i + 1 == w.size() && i > 0 && strchr("-_", stem[w[i].at - 1])))) {
 			// "(v1.0 - Header)", "Game-header": a version's tag, not a word
 			// of a title.
 			out.push_back({points_with, w[i].at, w[i].at + w[i].len});

@@ -1100,7 +1100,8 @@ void read_sentence(string_view s, reading &r)
 		if (!tool)
 			ordered = order(x);
 	}
-	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || elsewhere(x, !ties(x, r.names, false).empty()))
+	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) ||
+	    elsewhere(x, !ties(x, r.names, false).empty()))
 		return;
 	// "× version 1.0 (N bytes)": a line marked as the wrong one.
 	if (s.substr(0, 2) == "×" || s.substr(0, 3) == "✕" || s.substr(0, 3) == "✗" || s.substr(0, 3) == "✖")

@@ -67,7 +67,8 @@ list en_general = {"usually", "generally", "typically", "normally", "often", "co
 list en_tools = {"emulator", "emulators", "emu", "emus", "snes9x", "zsnes", "bsnes", "higan", "mesen",
                  "retroarch", "lunar", "nsrt", "tush", "flips", "ipswin", "snestool", "ucon64", "utility",
                  "utilities", "tool", "tools", "patcher", "patchers", "sd2snes", "fxpak", "everdrive"};
-list en_others = {"also", "another", "alternative", "alternate", "other", "separate", "additional", "extra", "second", "included", "provided"};
+list en_others = {"also", "another", "alternative", "alternate", "other", "separate", "additional", "extra",
+                  "second", "included", "provided"};
 list en_files = {"version", "versions", "patch", "patches", "file", "files", "ips"};
 list en_not_rom = {"ram", "sram", "wram", "vram", "memory", "save", "saves", "savestate", "savestates",
                    "free", "space", "bank", "banks", "expand", "expands", "expanded", "expanding", "expansion",
@@ -297,7 +298,7 @@ list ja_have = {"付い", "つい", "あり", "有り"};
 list ja_with = {"付き", "付", "つき", "有", "アリ", "ある", "必要"};
 list ja_without = {"無し", "無い", "無", "なし", "ない", "ナシ", "レス", "不要"};
 list ja_none = {"ノー"};
-list ja_negations = {"ない", "ません", "ないで", "禁止", "不可", "ダメ", "だめ", "いけません", "ず"};
+list ja_negations = {"ない", "ません", "ないで", "禁止", "不可", "ダメ", "だめ", "いけません"};
 list ja_failures = {"フリーズ", "止ま", "固ま", "動かな", "起動しな", "エラー", "バグ", "化け"};
 list ja_guesses = {"かもしれ", "多分", "たぶん", "おそらく", "恐らく", "はず", "と思"};
 list ja_neutrals = {"どちら", "関係な", "問わ", "両方", "どっち"};
