@@ -134,7 +134,7 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 // list of the vocabulary it is in, of any language.
 enum part : unsigned {
 	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation,
-	p_auxiliary, p_failure, p_act, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
+	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
 	p_turn, p_and, p_mark_with, p_mark_without,
@@ -143,7 +143,7 @@ enum part : unsigned {
 const word_set language::*const lists[] = {
 	&language::header, &language::with, &language::with_about, &language::without, &language::none,
 	&language::mods, &language::have, &language::lack, &language::needed, &language::negations,
-	&language::auxiliaries, &language::failures, &language::acts, &language::guesses, &language::neutrals,
+	&language::post_negations, &language::auxiliaries, &language::failures, &language::acts, &language::fors, &language::guesses, &language::neutrals,
 	&language::conditions, &language::instructions, &language::leads, &language::removals,
 	&language::phrasal, &language::particles_off, &language::pronouns, &language::by_means, &language::ors,
 	&language::additions, &language::removed, &language::thanks, &language::history, &language::general,
@@ -766,6 +766,30 @@ pointing order(const sentence &x)
 	return way;
 }
 
+// Whether the negation at k denies a use of the ROM: the word next to it
+// that way (dir 1 after, -1 before, past auxiliaries) is an act, an
+// order, a failure, "for", "with", or the ROM itself ("not a headered
+// ROM").
+bool governs(const sentence &x, size_t k, int dir, size_t cue_first)
+{
+	size_t i = k;
+	for (int steps = 0; steps < 4; steps++) {
+		if (dir < 0 && i == 0)
+			return false;
+		i = dir > 0 ? i + 1 : i - 1;
+		if (i >= x.t.size() || (dir > 0 && i > cue_first))
+			return false;
+		if (i == cue_first)
+			return true;
+		if (x.is(i, p_auxiliary) || x.is(i, p_negation))
+			continue;
+		return x.is(i, p_act) || x.is(i, p_instruction) || x.is(i, p_failure) || x.is(i, p_for) ||
+		       x.is(i, p_with) || x.is(i, p_without) || x.is(i, p_have) || x.is(i, p_mods) ||
+		       x.is(i, p_mark_with) || x.is(i, p_mark_without);
+	}
+	return false;
+}
+
 // How far, in bytes, a Japanese predicate is read from its cue: a
 // sentence's end is seldom further.
 const size_t ja_reach = 300;
@@ -807,13 +831,20 @@ pointing reading_of(const sentence &x, const cue &c)
 		object--;
 	if (object > from && ((x.is(object - 1, p_removal) && !x.is(object - 1, p_phrasal)) || x.is(object - 1, p_addition)))
 		return points_neither;
-	// A negation before the cue, in its part of the clause: "never apply
-	// it to a headered ROM", "not for unheadered copies".
+	// A negation before the cue, in its part of the clause, of what is
+	// done with the ROM: "never apply it to a headered ROM", "not for
+	// unheadered copies", "ne marche pas avec"; not "does not change the
+	// title on headered ROMs".
 	if (!c.size)
 		for (size_t k = c.first; k > from && c.first - k < 10; k--) {
 			if (x.is(k - 1, p_and) || x.in_if[k - 1] != x.in_if[c.first])
 				break;
-			turns += x.is(k - 1, p_negation);
+			if (!x.is(k - 1, p_negation))
+				continue;
+			if (governs(x, k - 1, 1, c.first) || (x.is(k - 1, p_post_negation) && governs(x, k - 1, -1, c.first)))
+				turns++;
+			else
+				return points_neither; // "I did not test it on an unheadered ROM": unclear
 		}
 	// After it, a negation of what the ROM does: "headered ROMs will not
 	// work", "are not supported".

@@ -39,6 +39,7 @@ list en_failures = {"crash", "crashes", "crashed", "crashing", "fail", "fails", 
 list en_acts = {"work", "works", "working", "boot", "boots", "run", "runs", "load", "loads", "start", "starts",
                 "function", "supported", "compatible", "needed", "required", "necessary", "recommended",
                 "allowed", "accepted", "intended", "meant", "designed", "made", "apply", "use", "patch"};
+list en_fors = {"for", "on", "to", "onto"};
 list en_guesses = {"probably", "likely", "unlikely", "perhaps", "maybe", "possibly", "might", "may", "could",
                    "chances", "guess", "think", "believe", "suspect", "seems", "seem", "assume",
                    "presumably", "would"};
@@ -101,10 +102,11 @@ list es_mods = {"la", "el", "una", "un", "su", "de", "512", "copiador", "smc"};
 list es_have = {"tiene", "tenga", "tener", "tienen", "necesita", "requiere", "lleva", "contiene"};
 list es_needed = {"necesaria", "requerida", "obligatoria"};
 list es_negations = {"no", "nunca", "jamás", "ni"};
-list es_auxiliaries = {"debe", "deberá", "puede", "lo", "la", "se"};
+list es_auxiliaries = {"debe", "deberá", "puede", "lo", "la", "se", "es", "son", "está", "sea"};
 list es_failures = {"falla", "fallará", "cuelga", "congela", "error", "errores", "bloquea"};
 list es_acts = {"funciona", "funcionará", "funcionan", "arranca", "carga", "sirve", "aplicar", "aplique",
                 "aplica", "usar", "use", "usa", "parchear", "compatible"};
+list es_fors = {"para", "en", "a"};
 list es_guesses = {"probablemente", "quizás", "quizá", "tal"};
 list es_neutrals = {"ambas", "ambos"};
 list es_conditions = {"si", "cuando"};
@@ -142,10 +144,12 @@ list fr_have = {"possède", "contient", "avoir", "ait", "nécessite", "requiert"
 list fr_needed = {"nécessaire", "requis", "obligatoire"};
 // "ne ... pas" is one negation: "pas" (or "jamais", "plus") says it.
 list fr_negations = {"pas", "jamais", "non", "ni"};
-list fr_auxiliaries = {"doit", "devrait", "peut", "plus"};
+list fr_auxiliaries = {"doit", "devrait", "peut", "plus", "est", "être", "sont", "n'est"};
+list fr_post_negations = {"pas", "jamais", "plus"};
 list fr_failures = {"plante", "bug", "bugue", "gèle", "erreur", "erreurs", "bloque"};
 list fr_acts = {"marche", "marchera", "fonctionne", "fonctionnera", "démarre", "charge", "appliquer",
                 "appliquez", "utiliser", "utilisez", "compatible"};
+list fr_fors = {"pour", "sur"};
 list fr_guesses = {"probablement", "peut-être", "sûrement"};
 list fr_neutrals = {"importe"};
 list fr_conditions = {"si", "quand", "lorsque"};
@@ -181,10 +185,11 @@ list pt_mods = {"o", "um", "uma", "seu", "de", "512", "copiador", "smc"};
 list pt_have = {"tem", "tenha", "ter", "possui", "precisa", "requer", "contém"};
 list pt_needed = {"necessário", "obrigatório"};
 list pt_negations = {"não", "nunca", "nem", "jamais"};
-list pt_auxiliaries = {"deve", "pode", "mais"};
+list pt_auxiliaries = {"deve", "pode", "mais", "é", "ser", "são", "está"};
 list pt_failures = {"trava", "travar", "falha", "erro", "erros", "congela"};
 list pt_acts = {"funciona", "funcionará", "roda", "rodar", "inicia", "carrega", "aplicar", "aplique", "usar",
                 "use", "compatível"};
+list pt_fors = {"para", "em", "numa", "num"};
 list pt_guesses = {"provavelmente", "talvez"};
 list pt_neutrals = {"ambas", "ambos"};
 list pt_conditions = {"se", "quando", "caso"};
@@ -220,10 +225,12 @@ list de_mods = {"einen", "einem", "einer", "ein", "den", "dem", "der", "die", "d
 list de_have = {"hat", "haben", "braucht", "benötigt", "enthält", "besitzt"};
 list de_needed = {"erforderlich", "nötig", "notwendig", "benötigt"};
 list de_negations = {"nicht", "nie", "niemals", "kein", "keine", "keinen", "keinem", "keiner"};
-list de_auxiliaries = {"muss", "soll", "sollte", "darf", "kann", "mehr"};
+list de_auxiliaries = {"muss", "soll", "sollte", "darf", "kann", "mehr", "ist", "sind", "wird", "werden"};
+list de_post_negations = {"nicht", "nie", "niemals"};
 list de_failures = {"abstürzt", "stürzt", "absturz", "hängt", "fehler", "friert"};
 list de_acts = {"funktioniert", "läuft", "laufen", "startet", "geht", "klappt", "verwenden", "benutzen",
-                "anwenden", "für"};
+                "anwenden"};
+list de_fors = {"für", "auf"};
 list de_guesses = {"wahrscheinlich", "vielleicht", "vermutlich"};
 list de_neutrals = {"egal", "beide", "beiden"};
 list de_conditions = {"wenn", "falls", "sofern"};
@@ -259,10 +266,11 @@ list it_mods = {"un", "una", "l'", "il", "lo", "la", "512", "copiatore", "smc"};
 list it_have = {"ha", "abbia", "avere", "richiede", "necessita", "contiene", "possiede"};
 list it_needed = {"necessaria", "richiesta", "obbligatoria"};
 list it_negations = {"non", "mai", "né"};
-list it_auxiliaries = {"deve", "può", "più"};
+list it_auxiliaries = {"deve", "può", "più", "è", "sono"};
 list it_failures = {"crasha", "blocca", "errore", "errori", "impalla"};
 list it_acts = {"funziona", "funzionerà", "parte", "avvia", "carica", "applicare", "applica", "usare", "usa",
                 "compatibile"};
+list it_fors = {"per", "su"};
 list it_guesses = {"probabilmente", "forse"};
 list it_neutrals = {"entrambe", "entrambi"};
 list it_conditions = {"se", "quando"};
@@ -334,6 +342,7 @@ language english()
 	l.auxiliaries = set_of(en_auxiliaries);
 	l.failures = set_of(en_failures);
 	l.acts = set_of(en_acts);
+	l.fors = set_of(en_fors);
 	l.guesses = set_of(en_guesses);
 	l.neutrals = set_of(en_neutrals);
 	l.conditions = set_of(en_conditions);
@@ -380,6 +389,7 @@ language spanish()
 	l.auxiliaries = set_of(es_auxiliaries);
 	l.failures = set_of(es_failures);
 	l.acts = set_of(es_acts);
+	l.fors = set_of(es_fors);
 	l.guesses = set_of(es_guesses);
 	l.neutrals = set_of(es_neutrals);
 	l.conditions = set_of(es_conditions);
@@ -419,9 +429,11 @@ language french()
 	l.have = set_of(fr_have);
 	l.needed = set_of(fr_needed);
 	l.negations = set_of(fr_negations);
+	l.post_negations = set_of(fr_post_negations);
 	l.auxiliaries = set_of(fr_auxiliaries);
 	l.failures = set_of(fr_failures);
 	l.acts = set_of(fr_acts);
+	l.fors = set_of(fr_fors);
 	l.guesses = set_of(fr_guesses);
 	l.neutrals = set_of(fr_neutrals);
 	l.conditions = set_of(fr_conditions);
@@ -464,6 +476,7 @@ language portuguese()
 	l.auxiliaries = set_of(pt_auxiliaries);
 	l.failures = set_of(pt_failures);
 	l.acts = set_of(pt_acts);
+	l.fors = set_of(pt_fors);
 	l.guesses = set_of(pt_guesses);
 	l.neutrals = set_of(pt_neutrals);
 	l.conditions = set_of(pt_conditions);
@@ -503,9 +516,11 @@ language german()
 	l.have = set_of(de_have);
 	l.needed = set_of(de_needed);
 	l.negations = set_of(de_negations);
+	l.post_negations = set_of(de_post_negations);
 	l.auxiliaries = set_of(de_auxiliaries);
 	l.failures = set_of(de_failures);
 	l.acts = set_of(de_acts);
+	l.fors = set_of(de_fors);
 	l.guesses = set_of(de_guesses);
 	l.neutrals = set_of(de_neutrals);
 	l.conditions = set_of(de_conditions);
@@ -548,6 +563,7 @@ language italian()
 	l.auxiliaries = set_of(it_auxiliaries);
 	l.failures = set_of(it_failures);
 	l.acts = set_of(it_acts);
+	l.fors = set_of(it_fors);
 	l.guesses = set_of(it_guesses);
 	l.neutrals = set_of(it_neutrals);
 	l.conditions = set_of(it_conditions);

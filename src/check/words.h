@@ -38,9 +38,11 @@ struct language {
 	word_set lack;          // lacks: "a ROM that lacks a header"
 	word_set needed;        // after the header: "a header is required"
 	word_set negations;     // not, never, ne, pas, nicht, non; ない, ません
+	word_set post_negations; // those that follow the verb they deny: "ne marche pas", "läuft nicht"
 	word_set auxiliaries;   // between a negation and its verb: "does not even have"
 	word_set failures;      // crash, freeze: "a headered ROM crashes" says the other way
 	word_set acts;          // work, run, boot: "will not run on a headered ROM" says the other way
+	word_set fors;          // for: "not for headered ROMs" says the other way
 	word_set guesses;       // probably, may: a guess is no statement
 	word_set neutrals;      // whether, both: either way, so no way
 	word_set conditions;    // if, when, si, wenn; 場合, なら
