@@ -424,10 +424,14 @@ void japanese_cues(const sentence &x, std::vector<cue> &cues)
 			continue;
 		last_end = p;
 		size_t first = x.token_at(k);
-		size_t before = k;
-		bool no = false;
+		bool no = false, other = false;
 		for (string_view w : ja.none)
-			no |= before >= w.size() && at(f, before - w.size(), w);
+			no |= k >= w.size() && at(f, k - w.size(), w);
+		// 画面のヘッダ: a header of the game's data, not the copier's.
+		for (string_view w : ja.other_headers)
+			other |= k >= w.size() && at(f, k - w.size(), w);
+		if (other)
+			continue;
 		bool particle = take_any(f, p, ja.particles);
 		pointing way = points_neither;
 		bool verb = false;
@@ -795,13 +799,21 @@ bool governs(const sentence &x, size_t k, int dir, size_t cue_first)
 const size_t ja_reach = 300;
 
 // What the clause around a cue does with the ROM it names: points_neither
-// when it takes its meaning away (a guess, a thanks, an old version, a
-// general truth, a tool's doing), else the cue's way, turned by each
-// negation and by a failure.
-pointing reading_of(const sentence &x, const cue &c)
+// when it takes its meaning away (a guess, an old version, a general
+// truth, a tool's doing, another patch it does not name), else the cue's
+// way, turned by each negation and by a failure. names_one: the sentence
+// names a patch of the release.
+pointing reading_of(const sentence &x, const cue &c, bool names_one)
 {
 	size_t from, to;
 	x.clause(c.first, c.last, from, to);
+	// "Also included is a version for headered ROMs": another patch, that
+	// the sentence does not name.
+	bool other = false, file = false;
+	for (size_t k = from; k < to; k++)
+		other |= x.is(k, p_other), file |= x.is(k, p_file);
+	if (other && file && !names_one)
+		return points_neither;
 	const string &f = x.fd.f;
 	const language &ja = japanese();
 	int turns = 0;
@@ -880,7 +892,7 @@ pointing reading_of(const sentence &x, const cue &c)
 			q = e;
 		}
 		if (any_in(f, from_byte, stop, ja.guesses) || any_in(f, from_byte, stop, ja.history) ||
-		    any_in(f, from_byte, stop, ja.general))
+		    any_in(f, from_byte, stop, ja.general) || any_in(f, from_byte, stop, ja.tools))
 			return points_neither;
 	}
 	turns += failure;
@@ -950,19 +962,14 @@ bool neutral(const sentence &x)
 	return f.find("(*)") != string::npos || any_in(f, 0, f.size(), japanese().neutrals);
 }
 
-// A sentence about a person ("thanks to Bob for help with the header"),
-// or about another patch of the release that it does not name ("also
-// included is a version for headered ROMs"): not about this patch's ROM.
-bool elsewhere(const sentence &x, bool names_one)
+// A sentence about a person ("thanks to Bob for help with the header"):
+// not about this patch's ROM.
+bool thanks(const sentence &x)
 {
-	bool other = false, file = false;
-	for (size_t i = 0; i < x.t.size(); i++) {
+	for (size_t i = 0; i < x.t.size(); i++)
 		if (x.is(i, p_thanks))
 			return true;
-		other |= x.is(i, p_other);
-		file |= x.is(i, p_file);
-	}
-	return (other && file && !names_one) || any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
+	return any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
 }
 
 // ---- Ties: which of the release's patches a statement names ----
@@ -1131,9 +1138,9 @@ void read_sentence(string_view s, reading &r)
 		if (!tool)
 			ordered = order(x);
 	}
-	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) ||
-	    elsewhere(x, !ties(x, r.names, false).empty()))
+	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || thanks(x))
 		return;
+	bool names_one = !ties(x, r.names, false).empty();
 	// "× version 1.0 (N bytes)": a line marked as the wrong one.
 	if (s.substr(0, 2) == "×" || s.substr(0, 3) == "✕" || s.substr(0, 3) == "✗" || s.substr(0, 3) == "✖")
 		return;
@@ -1147,7 +1154,7 @@ void read_sentence(string_view s, reading &r)
 			// Any other cue of a condition is only what the reader may have.
 			if (c.size)
 				continue;
-			pointing w = reading_of(x, c);
+			pointing w = reading_of(x, c, names_one);
 			if (w == points_neither)
 				continue;
 			bool remove = main_verb(x, p_removal), add = main_verb(x, p_addition);
@@ -1166,7 +1173,7 @@ void read_sentence(string_view s, reading &r)
 			continue;
 		if (conditional && !instruction)
 			continue;
-		pointing w = c.size ? c.way : reading_of(x, c);
+		pointing w = c.size ? c.way : reading_of(x, c, names_one);
 		if (w == points_neither)
 			continue;
 		cue v = c;
