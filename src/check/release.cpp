@@ -33,10 +33,11 @@ const release_rule release_rules[] = {
 	{"marker beside its twin", strong, "the name's header marker, beside a twin with the other marker"},
 	// Alone, a marker may be a word that means something else.
 	{"name marker", 2, "the name's header marker, with no twin beside it"},
-	// A readme that names no patch speaks for all of a release's patches
-	// at once; where they are several and do not all point its way, it
-	// may be about another of them.
-	{"readme statement for several patches", 1, "the release's own words, tied to none of its several patches"},
+	// A readme that names no patch speaks for all the patches it is beside
+	// at once; where one of them points the other way, it may be about
+	// another than this one.
+	{"readme statement for several patches", 1,
+	 "the release's own words, tied to no patch, beside a patch that points the other way"},
 };
 
 // What is read of the release stays under 16 MiB whatever it holds:

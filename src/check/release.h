@@ -41,7 +41,7 @@ enum release_rule_id {
 	rule_twin_bytes,     // another IPS carries the same bytes 512 bytes away
 	rule_marker_twin,    // a header marker in the name, beside a twin of the other marker
 	rule_marker,         // a header marker in the name, with no twin
-	rule_readme_shared,  // a readme's statement tied to no patch, in a release of several
+	rule_readme_shared,  // a readme's untied statement, where another patch it speaks for points the other way
 };
 struct release_rule {
 	const char *name;
