@@ -2,6 +2,7 @@
 // text, and how each phrasing of the real readmes is read, one row per
 // phrasing (all sentences here are written for these tests).
 #include "readme.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -312,6 +313,29 @@ TEST(readme, statements)
 		SCOPED_TRACE(row.name);
 		EXPECT_EQ(summary(row.text, row.names), row.want);
 	}
+}
+
+// The engine matches words as the sentence is folded: a word written with
+// a capital letter or a space at its end would never match, silently.
+TEST(readme, vocabulary_is_folded)
+{
+	const word_set language::*lists[] = {
+		&language::header, &language::with, &language::without, &language::none, &language::mods,
+		&language::have, &language::negations, &language::auxiliaries, &language::failures, &language::acts,
+		&language::conditions, &language::instructions, &language::leads, &language::removals,
+		&language::additions, &language::thanks, &language::history, &language::general, &language::tools};
+	for (const language &l : languages)
+		for (const word_set language::*list : lists)
+			for (std::string w : l.*list) {
+				SCOPED_TRACE(std::string(l.name) + ": " + w);
+				for (char c : w)
+					EXPECT_FALSE((c >= 'A' && c <= 'Z') || c == ' ');
+			}
+	for (const word_set *markers : {&markers_with, &markers_without})
+		for (std::string w : *markers) {
+			SCOPED_TRACE(w);
+			EXPECT_EQ(marker_way(w), markers == &markers_with ? points_with : points_without);
+		}
 }
 
 TEST(readme, quotes_the_sentence)
