@@ -252,7 +252,7 @@ const reading_case readings[] = {
 	{"if it has a header, apply X-header",
 	 "If your ROM has a header (filesize 3073 KB), apply X-header.ips.", "with tied 0",
 	 {"X-header.ips", "X.ips"}},
-	{"if it has a header, apply X-header, as the issue has it",
+	{"if it has a header, apply X-header, a size said with \"is\"",
 	 "If your ROM has a header (filesize is 3073 KB), apply X-header.ips.", "with tied 0",
 	 {"X-header.ips", "X.ips"}},
 	{"if it has no header, apply Y", "If your ROM has no header, apply Y.ips.", "without tied 1", {"X.ips", "Y.ips"}},
