@@ -8,7 +8,9 @@
 #include "verdict.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +25,36 @@ static const char *const first_line[] = {
 	"cannot tell whether it was made for a ROM with the 512-byte header or without it",
 };
 static const char *const ways[] = {"with", "without", "note"};
+
+// The page asks for its results as data too (IPS_HEADER_CHECK_RESULTS names
+// the file), so that it never reads the words: one line for each line
+// printed, in the same order, its fields split by tabs: "verdict WAY",
+// "clue WAY WEIGHT RULE", "rom SIZE HEADER", "advice WAY HEADER", or
+// "failure KIND" for the line of trouble, wherever that went. A WAY is
+// with, without or unknown (note for a clue that points neither way), a
+// HEADER with, without, unknown or small, a RULE the rule's name or "-".
+static FILE *results;
+static const char *const data_ways[] = {"with", "without", "unknown"};
+static const char *const data_headers[] = {"with", "without", "unknown"};
+
+static void tell(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+static void tell(const char *fmt, ...)
+{
+	if (!results)
+		return;
+	va_list ap;
+	va_start(ap, fmt);
+	vfprintf(results, fmt, ap);
+	va_end(ap);
+	fputc('\n', results);
+}
+
+// The line of trouble already said, told as data too.
+static int trouble(const char *kind, int status)
+{
+	tell("failure\t%s", kind);
+	return status;
+}
 
 // The smallest SNES ROM is 32 KiB, one bank: a smaller file is no ROM of
 // either kind, and advice for it would be advice for something else.
@@ -104,43 +136,47 @@ static int check(int argc, char **argv)
 		else if (options && strncmp(a, "--release=", 10) == 0)
 			release.push_back(a + 10);
 		else if (options && strncmp(a, "--", 2) == 0)
-			return usage(me, exit_trouble);
+			return trouble("usage", usage(me, exit_trouble));
 		else
 			names.push_back(a);
 	}
 	if (names.empty() || names.size() > 2)
-		return usage(me, exit_trouble);
+		return trouble("usage", usage(me, exit_trouble));
 	static char patch_name[shown_max], rom_name[shown_max];
 	shown(names[0], patch_name, sizeof patch_name);
 
 	int fd = open_input(names[0]);
 	if (fd < 0)
-		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+		return trouble("patch-unopened", say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name,
+		                                                  strerror(errno)));
 	if (kind_of(fd) == kind_dir) {
 		close_file(fd);
-		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(EISDIR));
+		return trouble("patch-unopened", say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name,
+		                                                  strerror(EISDIR)));
 	}
 	if (same_file(fd, 1)) {
 		// The verdict would be written into the patch. The line goes to
 		// standard error, as on standard output it would be.
 		close_file(fd);
-		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
+		return trouble("same-file", say(stderr, exit_trouble, "patch and standard output are the same file: %s",
+		                                             patch_name));
 	}
 	evidence e;
 	int got = gather_patch(fd, e);
 	int err = errno;
 	close_file(fd);
 	if (got < 0)
-		return say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+		return trouble("patch-unreadable", say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name,
+		                                                    strerror(err)));
 	if (got > 0)
-		return say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
+		return trouble("not-ips", say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
 
 	// Only the ROM's size is read, never its bytes.
 	uint64_t size = 0;
 	if (names.size() == 2) {
 		shown(names[1], rom_name, sizeof rom_name);
 		if (int status = rom_size(names[1], rom_name, size))
-			return status;
+			return trouble("rom", status);
 	}
 	for (const std::string &f : release) {
 		int rfd = open_for_size(f.c_str());
@@ -149,24 +185,28 @@ static int check(int argc, char **argv)
 			close_file(rfd);
 		static char release_name[shown_max];
 		if (printed_into)
-			return say(stderr, exit_trouble, "release file and standard output are the same file: %s",
-			           shown(f.c_str(), release_name, sizeof release_name));
+			return trouble("same-file", say(stderr, exit_trouble, "release file and standard output are the same file: %s",
+			                                 shown(f.c_str(), release_name, sizeof release_name)));
 	}
 
 	judgement j = judge(e);
 	if (!release.empty())
 		j = combine(j, read_release(names[0], release));
 	puts(first_line[j.v]);
+	tell("verdict\t%s", data_ways[j.v]);
 	for (const clue &c : j.clues) {
 		static char text[shown_max];
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
+		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, *c.rule ? c.rule : "-");
 	}
 	if (names.size() == 2) {
 		rom_header h = header_of(size);
 		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
 		if (size < smallest_rom) {
 			puts("too small for a SNES ROM");
+			tell("rom\t%llu\tsmall", (unsigned long long)size);
 		} else {
+			tell("rom\t%llu\t%s", (unsigned long long)size, data_headers[h]);
 			if (h == rom_with)
 				printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
 			else if (h == rom_without)
@@ -174,6 +214,7 @@ static int check(int argc, char **argv)
 			else
 				puts("neither a whole number of KiB nor that plus 512");
 			puts(advice[j.v][h]);
+			tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
 		}
 	}
 	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
@@ -188,7 +229,11 @@ int main(int argc, char **argv)
 	// write is then seen with its reason.
 	static char out[1 << 16];
 	setvbuf(stdout, out, _IOFBF, sizeof out);
+	const char *data = getenv("IPS_HEADER_CHECK_RESULTS");
+	results = data ? fopen(data, "w") : nullptr;
 	int status = check(argc, argv);
+	if (results)
+		fclose(results);
 	// Everything said is delivered, or a line on standard error and the
 	// status say it was not.
 	errno = 0;
