@@ -1,10 +1,12 @@
 // What a card shows, each part made by one function: the program's verdict
-// with plain words beside it, the advice for the ROM, the downloads its
-// words name, and what the conversion did (its counts, a picture to scale,
-// the report as printed).
-'use strict';
+// with plain words beside it, the advice for the ROM, and what the
+// conversion did (its counts, a picture to scale, the report as printed).
+// Every line of the programs is shown as printed, its names as the
+// programs show them; the plain words come from the checker's results as
+// data (offer.js), never from the printed words.
+import { HEADER_SIZE, KINDS, shownName } from './common.js';
 
-function element(tag, className, text) {
+export function element(tag, className, text) {
   const e = document.createElement(tag);
   if (className)
     e.className = className;
@@ -13,16 +15,16 @@ function element(tag, className, text) {
   return e;
 }
 
-const grouped = n => n.toLocaleString('en-US');
+// "1,049,088": by hand, as the browser's first toLocaleString takes tens of
+// milliseconds to load its locale.
+export const grouped = n => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 
 // "512 bytes", "4 KiB", "1.5 MiB".
-function sizeWords(n) {
+export function sizeWords(n) {
   const [unit, per] = n >= 1 << 20 ? ['MiB', 1 << 20] : n >= 1024 ? ['KiB', 1024] : ['bytes', 1];
-  return (n / per).toLocaleString('en-US', { maximumFractionDigits: 2 }) + ' ' + unit;
+  const [whole, part] = String(Math.round(n / per * 100) / 100).split('.');
+  return grouped(whole) + (part ? '.' + part : '') + ' ' + unit;
 }
-
-// The checker's exit status as the card's verdict.
-const WAYS = ['with', 'without', 'unknown'];
 
 // The page's plain words for each verdict, beside the program's own line.
 const verdictWords = {
@@ -33,120 +35,106 @@ const verdictWords = {
 
 // The page's plain words for the checker's advice for the ROM, the same
 // table as the program's ([verdict][what the ROM's size says]), shown beside
-// the program's own line.
+// the program's own lines.
 const adviceWords = {
-  with: { yes: 'Your ROM has the header: use the patch as it is.',
-          no: 'Your ROM has no header: use the converted patch.',
+  with: { with: 'Your ROM has the header: use the patch as it is.',
+          without: 'Your ROM has no header: use the converted patch.',
           unknown: 'Your ROM\'s size does not tell whether it has a header.' },
-  without: { yes: 'Your ROM has a header: remove it (its first 512 bytes), then use the patch as it is.',
-             no: 'Your ROM has no header: use the patch as it is.',
+  without: { with: 'Your ROM has a header: remove it (its first 512 bytes), then use the patch as it is.',
+             without: 'Your ROM has no header: use the patch as it is.',
              unknown: 'Your ROM\'s size does not tell whether it has a header.' },
-  unknown: { yes: 'Your ROM has a header. If the readme says the patch is for a ROM with one, use the patch as it is; if for one without, remove the ROM\'s header first.',
-             no: 'Your ROM has no header. If the readme says the patch is for a ROM with one, use the converted patch; if for one without, use it as it is.',
+  unknown: { with: 'Your ROM has a header. If the readme says the patch is for a ROM with one, use the patch as it is; if for one without, remove the ROM\'s header first.',
+             without: 'Your ROM has no header. If the readme says the patch is for a ROM with one, use the converted patch; if for one without, use it as it is.',
              unknown: 'Neither the patch nor your ROM\'s size tells.' },
 };
 
-const NES_WORDS = 'The 512-byte copier header is a SNES matter: a NES ROM needs none of this. Use the patch as it is.';
+export const NES_WORDS = 'The 512-byte copier header is a SNES matter: a NES ROM needs none of this. Use the patch as it is.';
+
+// The smallest SNES ROM is one 32 KiB bank, as the checker says.
+export const SMALLEST_ROM = 32 * 1024;
+export const TOO_SMALL = 'too small to be a SNES ROM';
+
+// The checker's failure, by its kind, in plain words.
+const failureWords = {
+  'not-ips': 'This file is not an IPS patch: it does not begin with PATCH.',
+  'patch-unreadable': 'The file could not be read to its end.',
+  'patch-unopened': 'The file could not be opened.',
+  rom: 'The ROM could not be used: only its size is read, and it could not be told.',
+};
+
+// The plain words for a patch the checker could not judge or found
+// broken, or null.
+export function troubleWords(check) {
+  if (check.cut)
+    return 'The patch is cut short: download it again.';
+  if (!check.way)
+    return failureWords[check.failure] || 'The checker could not judge it.';
+  return null;
+}
+
+// A program's line as the page shows it.
+function said(line, className = 'said') {
+  const p = element('p', className);
+  p.append(element('code', '', shownName(line)));
+  return p;
+}
 
 // The verdict: the plain words, the program's line as it printed it, and
 // its clues, those that point the verdict's way marked.
-function verdictPart(check) {
+export function verdictPart(check) {
   const part = element('div', 'verdict-part');
-  const way = WAYS[check.status];
-  if (way)
-    part.append(element('p', 'verdict', verdictWords[way]));
-  const said = element('p', 'said');
-  said.append(element('code', '', check.lines[0] || 'ips-header-check said nothing'));
-  part.append(said);
-  const clues = check.lines.slice(1).filter(l => /^\s/.test(l));
-  if (clues.length) {
+  if (check.way)
+    part.append(element('p', 'verdict', verdictWords[check.way]));
+  part.append(said(check.said || 'ips-header-check said nothing'));
+  if (check.clues.length) {
     const list = element('ul', 'evidence');
-    for (const line of clues) {
-      const li = element('li', '', line.trim());
-      if (way && way !== 'unknown' && line.trim().startsWith(way + ':'))
+    for (const clue of check.clues) {
+      const li = element('li', '', shownName(clue.text));
+      if (check.way !== 'unknown' && clue.way === check.way)
         li.className = 'decided';
       list.append(li);
     }
     part.append(list);
   }
+  const trouble = troubleWords(check);
+  if (trouble)
+    part.append(element('p', 'plain', trouble));
   return part;
 }
 
 // The advice for the ROM on the page: the page's words, then the program's
-// "ROM" and "for this ROM" lines as printed.
-function advicePart(check, rom, nes, cutRomLink) {
+// "ROM" and "for this ROM" lines as printed. None for a broken patch, or
+// one that the checker could not judge: no download is offered for it.
+export function advicePart(check, rom, nes, cutRomLink) {
+  if (!check.way || check.broken)
+    return null;
   const part = element('div', 'advice');
-  const way = WAYS[check.status];
   if (nes) {
-    part.append(element('p', 'advice-words', (rom && rom.kind === 'nes' ? 'For ' + rom.name + ': ' : '') + NES_WORDS));
+    part.append(element('p', 'advice-words', (rom && rom.kind === 'nes' ? 'For ' + shownName(rom.name) + ': ' : '') + NES_WORDS));
     return part;
   }
-  const lines = check.lines.filter(l => /^(ROM |for this ROM:)/.test(l));
-  if (!rom || !way || !lines.length)
+  if (!rom || !check.rom)
     return null;
-  const words = element('p', 'advice-words', 'For ' + rom.name + ': ' + adviceWords[way][rom.header]);
+  const words = check.rom.header === 'small'
+    ? 'It is ' + TOO_SMALL + ', so there is no advice for it.'
+    : adviceWords[check.way][check.rom.header];
+  const p = element('p', 'advice-words', 'For ' + shownName(rom.name) + ': ' + words);
   if (cutRomLink)
-    words.append(' ', cutRomLink);
-  part.append(words);
-  for (const l of lines) {
-    const p = element('p', 'said');
-    p.append(element('code', '', l));
-    part.append(p);
-  }
+    p.append(' ', cutRomLink);
+  part.append(p);
+  for (const l of check.romLines)
+    part.append(said(l));
   return part;
 }
 
-// The downloads the card's words name: [{ kind, main, when }], kind
-// 'converted' or 'original'. The page's own choice, from the checker's
-// verdict and the ROM's size as the checker reads it: it offers what the
-// advice says to use, as the main one, and nothing that the words say
-// would break the ROM.
-function downloadsFor(way, romHeader, nes, convertedOk) {
-  const conv = when => ({ kind: 'converted', main: false, when });
-  const orig = when => ({ kind: 'original', main: false, when });
-  const main = d => Object.assign(d, { main: true });
-  if (nes)
-    return [main(orig('for the NES ROM it was made for'))];
-  const out = [];
-  if (way === 'with') {
-    if (romHeader === 'yes')
-      out.push(main(orig('for your ROM, which has the header')));
-    else if (romHeader === 'unknown')
-      out.push(orig('if your ROM has the header'));
-    if (convertedOk && romHeader === 'unknown')
-      out.push(conv('if your ROM has no header'));
-    else if (convertedOk)
-      out.push(romHeader === 'yes' ? conv('for a ROM without the header') : main(conv('for a ROM without the header')));
-    if (!romHeader)
-      out.push(orig('for a ROM with the header'));
-  } else if (way === 'without') {
-    out.push(main(orig(romHeader === 'yes' ? 'after removing your ROM\'s header' : 'for a ROM without the header')));
-  } else if (way === 'unknown') {
-    if (convertedOk)
-      out.push(conv('if the readme says the patch is for a ROM with the header, and your ROM has none'));
-    out.push(orig('if the readme says the patch is for a ROM without the header, or your ROM has the header it was made for'));
-  }
-  return out;
-}
+// The conversion's failure in plain words: the report's rows say where a
+// record would have gone (report.js), so a record that would land on the
+// end marker is known by its place, not by the words of the failure.
+export const conversionFailure = done => done.clash
+  ? 'One record would land where every IPS patcher reads the end of the patch, so it cannot be converted safely.'
+  : 'The conversion failed.';
 
-// The program's failure lines, in plain words.
-function plainFailure(line) {
-  if (line.startsWith('invalid input file'))
-    return 'This file is not an IPS patch: it does not begin with PATCH.';
-  if (line.startsWith('input ends inside'))
-    return 'The patch is cut short: download it again.';
-  if (/cannot be moved to 454f46/.test(line))
-    return 'One record would land where every IPS patcher reads the end of the patch, so it cannot be converted safely.';
-  if (line.startsWith('cannot read input'))
-    return 'The file could not be read to its end.';
-  return 'The conversion failed.';
-}
-
-// Whether the converter's failure says the patch itself is broken, so that
-// it is offered in no form.
-const brokenPatch = line => /^(invalid input file|input ends inside|cannot read input)/.test(line);
-
-function summaryWords(counts) {
+export function summaryWords(counts) {
   const words = { moved: 'moved 512 bytes earlier', cut: 'cut at the header\'s end',
                   dropped: counts.dropped === 1 ? 'dropped (it lay inside the header)' : 'dropped (they lay inside the header)' };
   const parts = KINDS.filter(k => counts[k.name]).map(k => grouped(counts[k.name]) + ' ' + words[k.name]);
@@ -166,7 +154,7 @@ function svg(tag, attrs) {
 // cut or dropped; the ROM's end on the same scale. The header is the
 // ground of its span, and the records are drawn over it, so that a
 // dropped one shows.
-function strip(pic, romSize, start = false) {
+export function strip(pic, romSize, start = false) {
   const scale = start ? 0x1000 : Math.max(pic.extent, romSize, 0x400);
   const bins = start ? pic.startBins : pic.bins, span = start ? 0x1000 : pic.span;
   const w = 1000, x = v => v / scale * w;
@@ -198,7 +186,7 @@ function strip(pic, romSize, start = false) {
 // The report as the program printed it, folded away: its start, past the
 // limit, and the whole as a download. The report scrolls, so it takes the
 // keyboard's focus too.
-function reportPart(done, wholeLink) {
+export function reportPart(done, wholeLink) {
   const details = element('details');
   details.append(element('summary', '', 'The report, as the program printed it' +
     (done.truncated ? ' (its first ' + sizeWords(done.report.length) + ' of ' + sizeWords(done.reportSize) + ')' : '')));

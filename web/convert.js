@@ -3,10 +3,13 @@
 // with the run's files and removed after it. The patch is a regular file
 // there (the checker compares it with its twins as files), whose reads tell
 // how far the program has read; the report and the converted patch come out
-// of devices of this script's own, in the large blocks the program writes.
-'use strict';
+// of devices of this script's own, in the large blocks the program writes;
+// so do the checker's results as data, which it writes where its
+// environment says. The programs' modules are given to each call
+// (createModule), so that the page's worker and node's tools run the same
+// code.
 
-function joined(chunks) {
+export function joined(chunks) {
   const out = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
   let at = 0;
   for (const c of chunks) {
@@ -32,26 +35,33 @@ function writable(FS, minor, sink) {
 
 const instances = new Map();
 const KEEP_HEAP = 64 << 20;
+const RESULTS = '/dev/results';
 
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
-// again.
+// again. The environment, where the module has one (the checker's), is set
+// before the module's own start reads it.
 async function instance(createModule, program) {
-  const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} } };
-  it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program });
+  const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} }, results: { put: () => {} } };
+  const environment = m => {
+    if (m.ENV)
+      m.ENV.IPS_HEADER_CHECK_RESULTS = RESULTS;
+  };
+  it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program, preRun: [environment] });
   const FS = it.FS = it.m.FS;
   FS.mkdir('/work');
   const sink = which => ({ put: b => it[which].put(b) });
   it.reportDev = writable(FS, 0, sink('report'));
   it.outputDev = writable(FS, 1, sink('output'));
   FS.mkdev('/dev/report', it.reportDev);
+  FS.mkdev(RESULTS, writable(FS, 2, sink('results')));
   FS.close(FS.getStream(1));
   if (FS.open('/dev/report', 'w').fd !== 1)
     throw new Error('standard output could not be collected');
   return it;
 }
 
-async function ready(createModule, program) {
+export async function ready(createModule, program) {
   if (!instances.has(createModule))
     instances.set(createModule, instance(createModule, program));
   try {
@@ -144,7 +154,7 @@ async function runMain(createModule, program, args, make) {
 // output's bytes (unless opts.report and opts.output take their blocks as
 // they come), and the time taken in milliseconds. opts.progress(done,
 // total) hears how far the program has read.
-async function convertPatch(createModule, name, bytes, outName, opts = {}) {
+export async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   const start = performance.now();
   const report = [], output = [];
   name = safePath(name).replace(/.*\//, '');
@@ -165,10 +175,11 @@ async function convertPatch(createModule, name, bytes, outName, opts = {}) {
 
 // Runs ips-header-check on the patch at path, with the other files of its
 // release (opts.release: [{ path, bytes }]) and the ROM (opts.rom: { name,
-// size }) if given: its exit status and its lines. opts.progress(done,
-// total) hears how far it has read the patch.
-async function checkPatch(createCheck, path, bytes, opts = {}) {
-  const said = [];
+// size }) if given: its exit status, its lines, and its results as data,
+// one row of fields for each line (see the checker's main.cpp).
+// opts.progress(done, total) hears how far it has read the patch.
+export async function checkPatch(createCheck, path, bytes, opts = {}) {
+  const said = [], results = [];
   path = safePath(path);
   const seen = new Set([path]);
   const release = (opts.release || []).map(f => ({ path: safePath(f.path), bytes: f.bytes }))
@@ -186,14 +197,13 @@ async function checkPatch(createCheck, path, bytes, opts = {}) {
   }
   const status = await runMain(createCheck, 'ips-header-check', args, (it, put) => {
     it.report = { put: b => said.push(b) };
+    it.results = { put: b => results.push(b) };
     for (const f of release)
       put(f.path, f.bytes);
     put(path, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
     if (rom)
       put(rom, { size: opts.rom.size });
   });
-  return { status, lines: new TextDecoder().decode(joined(said)).split('\n').filter(l => l !== '') };
+  const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
+  return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')) };
 }
-
-if (typeof module !== 'undefined')
-  module.exports = { convertPatch, checkPatch, joined, ready };

@@ -1,23 +1,32 @@
 // The page: every chosen or dropped patch gets a card at once and a place
-// in the queue; the worker checks and converts one at a time with the
-// programs, and the card shows what they said, with plain words beside it,
-// and the downloads its words name. A release's .zip is opened here and
-// each patch in it judged with the release's other files; readmes dropped
-// beside patches are theirs too. A ROM is known by its name and used by its
-// size alone.
-'use strict';
+// in the queue; the worker checks one at a time with the checker, and
+// converts it where the card offers a converted patch; the card shows what
+// the programs said, with plain words beside it, and the downloads its
+// words name. A release's .zip is opened here and each patch in it judged
+// with the release's other files; readmes dropped beside patches are theirs
+// too. A ROM is known by its name and used by its size alone. Each card can
+// be removed, and its downloads with it; "Clear all" empties the page.
+import { WORKER_SOURCE } from 'worker-source';
+import { HEADER_SIZE, downloadName, shownName } from './common.js';
+import { readCheck, downloadsFor, offersConverted, romSays } from './offer.js';
+import { element, grouped, sizeWords, NES_WORDS, SMALLEST_ROM, TOO_SMALL, verdictPart, advicePart,
+         troubleWords, conversionFailure, summaryWords, strip, reportPart } from './card.js';
+import { zipStored } from './zip.js';
+import { ZipError, zipEntries, unreadable, entryBlob } from './unzip.js';
 
 const results = document.getElementById('results');
 const roms = document.getElementById('roms');
 const statusLine = document.getElementById('status');
 const tally = document.getElementById('tally');
+const chosen = document.getElementById('chosen');
+const now = document.getElementById('now');
 
 const ROM_NAME = /\.(sfc|smc|swc|fig|pce|nes)$/i;
 const README_NAME = /\.(txt|md|nfo|doc)$/i;
 
-let rom = null; // { file, name, size, kind: 'snes' | 'nes', header: 'yes' | 'no' | 'unknown' }
-const cards = [];
-const queue = [];
+let rom = null; // { file, name, size, kind: 'snes' | 'nes', header: 'with' | 'without' | 'unknown' | 'small' }
+let cards = [];
+let queue = [];
 let running = null;
 let nextId = 0;
 
@@ -35,7 +44,8 @@ startWorker();
 
 // The ROM as the checker is given it: only its name and size, and only a
 // SNES ROM, as the header is a SNES matter.
-const checkerRom = () => rom && rom.kind === 'snes' ? { name: rom.name, size: rom.size } : null;
+const checkerRom = r => r && r.kind === 'snes' ? { name: r.name, size: r.size } : null;
+const romKind = r => r ? r.kind : null;
 
 function pump() {
   if (running || !queue.length)
@@ -46,16 +56,16 @@ function pump() {
   c.checkedRom = rom;
   setState(c, 'reading…');
   worker.postMessage({ id: c.jobId, patch: { path: c.path, file: c.file }, release: c.release,
-                       rom: checkerRom(), convert: !c.done });
+                       rom: checkerRom(rom), romKind: romKind(rom), convert: !c.done });
 }
 
-// A card whose patch was checked and converted, to be checked again when
-// the ROM changes.
-const recheckable = c => c.finished && !c.cancelled && c.check && c.check.status <= 2 && c.done;
+// A card whose patch was checked, to be checked again when the ROM changes.
+const recheckable = c => c.finished && !c.cancelled && c.check && c.check.way && !c.check.broken;
 
 function finishJob(c) {
   running = null;
   c.cancel.hidden = true;
+  showNow();
   // A ROM chosen while it ran: the verdict again, with it.
   if (recheckable(c) && c.checkedRom !== rom)
     queue.push(c);
@@ -67,7 +77,21 @@ function finishJob(c) {
 function setState(c, words) {
   c.state.textContent = words;
   c.state.hidden = !words;
+  if (c === running)
+    showNow();
 }
+
+// What runs now, in a bar that stays in view, with its Cancel.
+function showNow() {
+  now.hidden = !running;
+  if (!running)
+    return;
+  now.querySelector('.now-words').textContent = shownName(running.path) + ': ' + running.state.textContent;
+}
+now.querySelector('button').addEventListener('click', () => running && cancel(running));
+
+const WAY_WORDS = { with: 'made for a ROM with the header', without: 'made for a ROM without the header',
+                    unknown: 'cannot tell' };
 
 const percent = d => d.total ? ' ' + Math.floor(100 * d.done / d.total) + '%' : '';
 
@@ -75,22 +99,20 @@ function hear(c, d) {
   if (d.type === 'progress') {
     setState(c, (d.step === 'check' ? 'checking…' : 'converting…') + percent(d));
   } else if (d.type === 'verdict') {
-    c.check = { status: d.status, lines: d.lines };
-    c.nes = d.lines.some(l => /iNES/.test(l));
-    c.section.dataset.verdict = WAYS[d.status] || 'trouble';
-    showVerdict(c);
-  } else if (d.type === 'checked') {
+    c.check = readCheck(d);
+    c.section.dataset.verdict = c.check.way || 'trouble';
+    c.verdictBox.replaceChildren(verdictPart(c.check));
+  } else if (d.type === 'checked' || d.type === 'done') {
+    if (d.type === 'done') {
+      c.done = d;
+      c.converted = d.status === 0 ? d.output : null;
+      showResult(c);
+    }
     setState(c, '');
-    showActions(c);
-    finishJob(c);
-  } else if (d.type === 'done') {
-    c.done = d;
-    c.converted = d.status === 0 ? d.output : null;
-    setState(c, '');
-    showResult(c);
-    showActions(c);
-    // A card that offers nothing failed, whatever the reason.
-    finish(c, downloads(c).length > 0, d.status === 0 ? 'converted, ' + summaryWords(d.counts) : plainFailure(d.lastLine));
+    showGroup(c);
+    finish(c, downloads(c).length > 0, c.done ? (c.done.status === 0 ? 'converted, ' + summaryWords(c.done.counts)
+                                                                    : conversionFailure(c.done))
+                                             : troubleWords(c.check) || 'checked: ' + WAY_WORDS[c.check.way]);
     finishJob(c);
   } else if (c.finished) {
     // A check again, with a new ROM, that could not run: the card keeps
@@ -108,62 +130,103 @@ function hear(c, d) {
 
 function finish(c, ok, words) {
   c.section.classList.remove('queued');
-  c.section.classList.add(ok ? 'ok' : 'failed');
+  c.section.classList.toggle('ok', ok);
+  c.section.classList.toggle('failed', !ok);
   c.finished = true;
-  if (c.started !== undefined && c.done)
-    c.section.append(element('p', 'time', 'Checked ' + (c.done.status === 0 ? 'and converted ' : '') + 'in ' +
-      grouped(Math.round(performance.now() - c.started)) + ' ms, reading the file included.'));
+  c.time.textContent = c.started === undefined ? '' : (c.done ? 'Checked and converted' : 'Checked') + ' in ' +
+    grouped(Math.round(performance.now() - c.started)) + ' ms, reading the file included.';
   updateTally();
-  statusLine.textContent = c.name + ': ' + words;
+  statusLine.textContent = shownName(c.name) + ': ' + words;
 }
 
 function fail(c, words, short) {
-  c.section.append(element('p', 'plain', words));
+  c.resultBox.append(element('p', 'plain', words));
   setState(c, '');
   finish(c, false, short);
+}
+
+// Takes c off the queue, and stops its job where it runs: the program runs
+// to its end once started, so only a new worker stops it.
+function stop(c) {
+  queue = queue.filter(x => x !== c);
+  if (running === c) {
+    worker.terminate();
+    startWorker();
+    running = null;
+    showNow();
+  }
 }
 
 function cancel(c) {
   if (c.finished)
     return;
-  const at = queue.indexOf(c);
-  if (at >= 0)
-    queue.splice(at, 1);
-  if (running === c) {
-    // The program runs to its end once started: only a new worker stops it.
-    worker.terminate();
-    startWorker();
-    running = null;
-  }
+  stop(c);
   c.cancel.hidden = true;
   c.cancelled = true;
   c.section.dataset.verdict = c.section.dataset.verdict || 'cancelled';
+  c.section.classList.add('cancelled');
   fail(c, 'Cancelled: nothing was made of it.', 'cancelled');
   pump();
 }
 
+// Removes the card, and lets go of all it holds: its queued or running
+// job, its downloads' URLs, the converted patch and the report.
+function removeCard(c) {
+  stop(c);
+  for (const url of c.urls.values())
+    URL.revokeObjectURL(url);
+  c.urls.clear();
+  c.section.remove();
+  cards = cards.filter(x => x !== c);
+  c.file = c.converted = c.done = c.release = null;
+  if (c.group && !cards.some(x => x.group === c.group))
+    c.group.remove();
+  updateTally();
+  pump();
+}
+
+function clearAll() {
+  for (const c of [...cards])
+    removeCard(c);
+  results.replaceChildren();
+  forgetRom();
+  roms.replaceChildren();
+  chosen.textContent = 'Nothing chosen.';
+  statusLine.textContent = 'The page is empty.';
+  updateTally();
+}
+
 // ----- Cards.
 
-function makeCard(file, path, parent, level, release = [], releaseName = null) {
+function button(className, text, label, act) {
+  const b = element('button', className, text);
+  b.type = 'button';
+  b.setAttribute('aria-label', label);
+  b.addEventListener('click', act);
+  return b;
+}
+
+function makeCard(file, path, parent, level, release = [], group = null) {
   const section = element('section', 'result queued');
   section.dataset.file = path;
-  if (releaseName !== null)
-    section.dataset.release = releaseName;
-  section.append(element('h' + level, '', path));
-  const c = { file, path, name: path.replace(/.*[/\\]/, ''), release, section, urls: new Map() };
+  if (group)
+    section.dataset.release = group.dataset.release;
+  const c = { file, path, name: path.replace(/.*[/\\]/, ''), release, section, group, urls: new Map() };
+  const head = element('div', 'card-head');
+  head.append(element('h' + level, '', shownName(path)),
+              button('remove', 'Remove', 'Remove ' + shownName(path), () => removeCard(c)));
+  section.append(head);
   c.state = element('p', 'state', 'queued');
   c.state.setAttribute('aria-live', 'off');
-  c.cancel = element('button', 'cancel', 'Cancel');
-  c.cancel.type = 'button';
-  c.cancel.setAttribute('aria-label', 'Cancel ' + path);
-  c.cancel.addEventListener('click', () => cancel(c));
+  c.cancel = button('cancel', 'Cancel', 'Cancel ' + shownName(path), () => cancel(c));
   const bar = element('div', 'state-bar');
   bar.append(c.state, c.cancel);
   c.verdictBox = element('div');
   c.adviceBox = element('div');
   c.actionsBox = element('div', 'actions');
   c.resultBox = element('div');
-  section.append(c.verdictBox, c.adviceBox, c.actionsBox, bar, c.resultBox);
+  c.time = element('p', 'time');
+  section.append(c.verdictBox, c.adviceBox, c.actionsBox, bar, c.resultBox, c.time);
   parent.append(section);
   cards.push(c);
   return c;
@@ -184,43 +247,69 @@ function link(c, key, blob, name, text, className) {
   return a;
 }
 
-function showVerdict(c) {
-  c.verdictBox.replaceChildren(verdictPart(c.check));
+// The ROM the card was checked with, if it is still the page's.
+const checkedWith = c => c.checkedRom === rom ? rom : null;
+const nesCard = c => c.check.nes || romSays(c.check, romKind(checkedWith(c))) === 'nes';
+
+// The twin of c that fits the ROM, where the checker found c's release to
+// hold its twin and the two were judged opposite ways: then only that one's
+// download is the main one.
+function fittingTwin(c) {
+  const r = romSays(c.check, romKind(checkedWith(c)));
+  if (!c.group || !c.check.twin || (r !== 'with' && r !== 'without') || c.check.way === r)
+    return null;
+  return cards.find(x => x !== c && x.group === c.group && x.finished && x.check && x.check.twin &&
+                         x.check.way === r && checkedWith(x) && !x.check.broken) || null;
 }
 
-const nesCard = c => c.nes || (rom && rom.kind === 'nes');
-
-// The downloads the words name; none for a patch that is itself broken.
+// The downloads the words name; for a twin that does not fit the ROM, its
+// main one as a secondary one, and the words say which twin fits.
 function downloads(c) {
-  if (!c.check || c.check.status > 2 || (c.done && brokenPatch(c.done.lastLine)))
+  if (!c.check)
     return [];
-  const header = rom && rom.kind === 'snes' && c.checkedRom === rom ? rom.header : null;
-  return downloadsFor(WAYS[c.check.status], header, nesCard(c), !!c.converted);
+  const ok = !!c.converted;
+  const items = downloadsFor(c.check, romKind(checkedWith(c)), ok).filter(d => d.kind !== 'converted' || ok);
+  const twin = fittingTwin(c);
+  if (twin)
+    for (const d of items.filter(d => d.main))
+      Object.assign(d, { main: false, when: d.when + '; ' + shownName(twin.name) + ' is the twin made for your ROM' });
+  return items;
 }
 
 // The advice for the ROM the patch was checked with, and the downloads.
 function showActions(c) {
-  const checkedWith = c.checkedRom === rom ? rom : null;
-  const header = checkedWith && checkedWith.kind === 'snes' ? checkedWith.header : null;
-  const cutLink = header === 'yes' && c.check.status === 1 && !nesCard(c)
+  const r = checkedWith(c);
+  const cutLink = romSays(c.check, romKind(r)) === 'with' && c.check.way === 'without' && !nesCard(c)
     ? link({ urls: romUrls }, 'cut', rom.file.slice(HEADER_SIZE), downloadName(rom.name, '-headerless'),
-           'Download ' + downloadName(rom.name, '-headerless') + ': your ROM without its first 512 bytes', 'secondary cut-rom')
+           'Download ' + shownName(downloadName(rom.name, '-headerless')) + ': your ROM without its first 512 bytes',
+           'secondary cut-rom')
     : null;
-  const advice = advicePart(c.check, checkedWith, nesCard(c), cutLink);
+  const advice = advicePart(c.check, r, nesCard(c), cutLink);
   c.adviceBox.replaceChildren(...(advice ? [advice] : []));
   const items = downloads(c).sort((a, b) => b.main - a.main);
   c.actionsBox.replaceChildren();
   c.actionsBox.classList.toggle('both', items.length > 1 && !items.some(d => d.main));
   for (const d of items) {
     const a = d.kind === 'converted'
-      ? link(c, 'converted', c.converted, c.done.outName, 'Download ' + c.done.outName, d.main ? 'primary' : 'secondary')
-      : link(c, 'original', c.file, downloadName(c.name), 'Download ' + c.name + ' as it is', d.main ? 'primary' : 'secondary');
+      ? link(c, 'converted', c.converted, c.done.outName, 'Download ' + shownName(c.done.outName), d.main ? 'primary' : 'secondary')
+      : link(c, 'original', c.file, downloadName(c.name), 'Download ' + shownName(c.name) + ' as it is', d.main ? 'primary' : 'secondary');
     a.dataset.kind = d.kind;
     const p = element('p', 'action');
     p.append(a, ' ', element('span', 'when', d.when));
     c.actionsBox.append(p);
   }
+  // What the conversion did is shown only where its patch is offered.
+  c.resultBox.hidden = !!c.done && !offersConverted(c.check, romKind(r));
   updateTally();
+}
+
+// After a card's actions change, its release's twins may change theirs.
+function showGroup(c) {
+  showActions(c);
+  if (c.group)
+    for (const x of cards)
+      if (x !== c && x.group === c.group && x.finished && x.check)
+        showActions(x);
 }
 
 // What the conversion did: its counts and picture, or its failure, and the
@@ -228,12 +317,13 @@ function showActions(c) {
 function showResult(c) {
   const d = c.done;
   const box = c.resultBox;
+  box.replaceChildren();
   if (d.status === 0) {
-    box.append(element('p', 'summary', summaryWords(d.counts)));
+    box.append(element('p', 'summary', 'Converted: ' + summaryWords(d.counts)));
     box.append(...strip(d.picture, rom && rom.kind === 'snes' ? rom.size : 0));
   } else {
-    box.append(element('p', 'plain', plainFailure(d.lastLine)));
-    const error = element('p', 'error', d.lastLine || 'The conversion failed.');
+    box.append(element('p', 'plain', conversionFailure(d)));
+    const error = element('p', 'error', shownName(d.lastLine || 'The conversion failed.'));
     error.setAttribute('role', 'alert');
     box.append(error);
   }
@@ -266,7 +356,7 @@ function zipWords(files) {
   return 'Download the ' + files.length + ' main downloads (.zip): ' + parts.join(' and ');
 }
 
-async function downloadZip(button) {
+async function downloadZip(b) {
   const files = mains();
   const names = new Set();
   for (const f of files) {
@@ -275,8 +365,8 @@ async function downloadZip(button) {
       f.name = base.replace(/(\.[^.]*)?$/, ' (' + k + ')$1');
     names.add(f.name);
   }
-  button.disabled = true;
-  button.textContent = 'Making the .zip…';
+  b.disabled = true;
+  b.textContent = 'Making the .zip…';
   try {
     const url = URL.createObjectURL(await zipStored(files));
     const a = element('a');
@@ -286,25 +376,25 @@ async function downloadZip(button) {
     // The download holds the blob from here on: the page lets it go.
     setTimeout(() => URL.revokeObjectURL(url), 0);
   } finally {
-    button.disabled = false;
+    b.disabled = false;
     updateTally();
   }
 }
 
 function updateTally() {
-  const finished = cards.filter(c => c.finished);
   tally.textContent = '';
-  if (!finished.length)
-    return;
-  const failed = finished.filter(c => c.section.classList.contains('failed')).length;
-  tally.append(grouped(finished.length - failed) + ' done, ' + grouped(failed) + ' failed');
+  const finished = cards.filter(c => c.finished);
+  const counted = [['done', c => !c.cancelled && c.section.classList.contains('ok')],
+                   ['failed', c => !c.cancelled && c.section.classList.contains('failed')],
+                   ['cancelled', c => c.cancelled]];
+  const parts = counted.map(([words, is]) => [finished.filter(is).length, words]).filter(([n], i) => n || i < 2);
+  if (finished.length)
+    tally.append(parts.map(([n, words]) => grouped(n) + ' ' + words).join(', '));
   const files = mains();
-  if (files.length >= 2) {
-    const button = element('button', 'zip', zipWords(files));
-    button.type = 'button';
-    button.addEventListener('click', () => downloadZip(button));
-    tally.append(' ', button);
-  }
+  if (files.length >= 2)
+    tally.append(' ', button('zip', zipWords(files), zipWords(files), () => downloadZip(tally.querySelector('.zip'))));
+  if (cards.length || rom)
+    tally.append(' ', button('clear', 'Clear all', 'Clear all: remove every card and the ROM', clearAll));
 }
 
 // ----- The ROM.
@@ -312,31 +402,49 @@ function updateTally() {
 const romUrls = new Map();
 
 // The page's own reading of a ROM's size, for its card before any check:
-// the checker's rule (a whole number of KiB plus 512 is a copier header),
-// whose own lines each patch's card then shows.
-const romHeader = size => size % 1024 === HEADER_SIZE ? 'yes' : size % 1024 === 0 ? 'no' : 'unknown';
+// the checker's rule (32 KiB at least; a whole number of KiB plus 512 is a
+// copier header), whose own lines each patch's card then shows.
+const romHeader = size => size < SMALLEST_ROM ? 'small'
+  : size % 1024 === HEADER_SIZE ? 'with' : size % 1024 === 0 ? 'without' : 'unknown';
 
-function showRom(file) {
+function forgetRom() {
   for (const url of romUrls.values())
     URL.revokeObjectURL(url);
   romUrls.clear();
+  rom = null;
+}
+
+function showRom(file) {
+  forgetRom();
   const kind = /\.nes$/i.test(file.name) ? 'nes' : 'snes';
   rom = { file, name: file.name, size: file.size, kind, header: romHeader(file.size) };
   const card = element('section', 'rom');
   card.dataset.file = file.name;
   card.dataset.header = kind === 'nes' ? 'nes' : rom.header;
-  card.append(element('h2', '', 'ROM: ' + file.name));
+  const head = element('div', 'card-head');
+  head.append(element('h2', '', 'ROM: ' + shownName(file.name)), button('remove', 'Remove', 'Remove the ROM ' + shownName(file.name), () => {
+    forgetRom();
+    roms.replaceChildren();
+    updateTally();
+    recheckAll();
+  }));
+  card.append(head);
   const what = kind === 'nes'
     ? 'It is a NES ROM. ' + NES_WORDS.replace(' Use the patch as it is.', ' Use each patch as it is.')
-    : rom.header === 'yes' ? 'It has a 512-byte copier header: ' + sizeWords(rom.size - HEADER_SIZE) + ' of game plus 512 bytes.'
-    : rom.header === 'no' ? 'It has no copier header: a whole ' + sizeWords(rom.size) + '.'
+    : rom.header === 'small' ? 'It is ' + TOO_SMALL + ' (the smallest is 32 KiB).'
+    : rom.header === 'with' ? 'It has a 512-byte copier header: ' + sizeWords(rom.size - HEADER_SIZE) + ' of game plus 512 bytes.'
+    : rom.header === 'without' ? 'It has no copier header: a whole ' + sizeWords(rom.size) + '.'
     : 'Its size is neither a whole number of KiB nor that plus 512 bytes, so it does not tell whether it has a header.';
   card.append(element('p', '', grouped(rom.size) + ' bytes. ' + what));
   card.append(element('p', 'note', 'Only its size is used: the page reads none of its bytes.'));
   roms.replaceChildren(card);
-  statusLine.textContent = 'ROM ' + file.name + ': ' + (kind === 'nes' ? 'a NES ROM'
-    : rom.header === 'yes' ? 'with a header' : rom.header === 'no' ? 'without a header' : 'size does not tell');
-  // Each checked patch is checked again with it.
+  statusLine.textContent = 'ROM ' + shownName(file.name) + ': ' + (kind === 'nes' ? 'a NES ROM'
+    : { small: TOO_SMALL, with: 'with a header', without: 'without a header', unknown: 'size does not tell' }[rom.header]);
+  recheckAll();
+}
+
+// Each checked patch is checked again with the page's ROM.
+function recheckAll() {
   for (const c of cards)
     if (recheckable(c) && !queue.includes(c) && running !== c)
       queue.push(c);
@@ -350,7 +458,13 @@ function showRom(file) {
 async function openRelease(file) {
   const group = element('section', 'release');
   group.dataset.release = file.name;
-  group.append(element('h2', '', file.name));
+  const head = element('div', 'card-head');
+  head.append(element('h2', '', shownName(file.name)), button('remove', 'Remove', 'Remove ' + shownName(file.name) + ' and its patches', () => {
+    for (const c of cards.filter(x => x.group === group))
+      removeCard(c);
+    group.remove();
+  }));
+  group.append(head);
   const line = element('p', 'others', 'opening…');
   group.append(line);
   results.append(group);
@@ -366,7 +480,7 @@ async function openRelease(file) {
   }
   const patches = entries.filter(e => /\.ips$/i.test(e.path));
   const others = entries.filter(e => !/\.ips$/i.test(e.path));
-  line.textContent = others.length ? 'Also in it: ' + others.map(e => e.path +
+  line.textContent = others.length ? 'Also in it: ' + others.map(e => shownName(e.path) +
     (unreadable(e) ? ' (not read: ' + unreadable(e) + ')' : '')).join(', ') : 'Nothing else in it.';
   if (!patches.length)
     line.textContent += ' It holds no .ips patch.';
@@ -378,11 +492,12 @@ async function openRelease(file) {
       blobs.set(e, err);
     }
   }
+  if (!group.isConnected)
+    return;
   const release = entries.filter(e => blobs.get(e) instanceof Blob).map(e => ({ path: e.path, file: blobs.get(e) }));
   for (const e of patches) {
     const blob = blobs.get(e);
-    const c = makeCard(blob instanceof Blob ? blob : null, e.path, group, 3,
-                       release.filter(r => r.path !== e.path), file.name);
+    const c = makeCard(blob instanceof Blob ? blob : null, e.path, group, 3, release.filter(r => r.path !== e.path), group);
     if (blob instanceof Blob) {
       enqueue(c);
     } else {
@@ -393,10 +508,20 @@ async function openRelease(file) {
   }
 }
 
+// "a.ips, b.ips and 3 more"
+function namesWords(files) {
+  const names = files.map(f => shownName(f.name));
+  return names.length <= 4 ? names.join(', ').replace(/, ([^,]*)$/, ' and $1')
+    : names.slice(0, 3).join(', ') + ' and ' + (names.length - 3) + ' more';
+}
+
 // ROMs first, so that every patch of the same choice is checked with them;
 // a card for every patch at once; the readmes beside them are their
 // release's.
 function take(files) {
+  if (!files.length)
+    return;
+  chosen.textContent = 'Chosen: ' + namesWords(files) + '.';
   const roms_ = files.filter(f => ROM_NAME.test(f.name));
   if (roms_.length)
     showRom(roms_[roms_.length - 1]);
@@ -414,6 +539,7 @@ function take(files) {
 
 document.getElementById('pick').addEventListener('change', e => {
   take(Array.from(e.target.files));
+  // The same file chosen again is a new choice.
   e.target.value = '';
 });
 document.addEventListener('dragover', e => {

@@ -2,7 +2,8 @@
 // block, without holding more of it than it must: the whole in blobs, its
 // start as text, its last line, and from its rows the counts and the
 // picture of where the records lie.
-'use strict';
+import { KINDS, kindOf } from './common.js';
+import { joined } from './convert.js';
 
 const REPORT_LIMIT = 1 << 20;
 const BINS = 512;
@@ -10,7 +11,7 @@ const BINS = 512;
 // The whole of what the program writes: Blobs may keep what they hold
 // outside the worker's memory, and a report of hundreds of MiB goes into one
 // every 32 MiB.
-function wholeKeeper(type = 'text/plain') {
+export function wholeKeeper(type = 'text/plain') {
   const k = { chunks: [], size: 0, held: 0 };
   k.put = block => {
     k.chunks.push(block);
@@ -80,13 +81,19 @@ function picture() {
   return p;
 }
 
-// Counts each row's record by its kind and marks it in the picture.
+// The end marker's place, which no record may be moved to.
+const EOF_OFFSET = 0x454F46;
+
+// Counts each row's record by its kind and marks it in the picture; notes
+// a row whose record would be moved onto the end marker, which ends the
+// conversion.
 function rowCounter(pic) {
-  const row = /^ *\d+ \| ([0-9a-f]+) - ([0-9a-f]+) \| [0-9a-f]+ - [0-9a-f]+ \| [YN]$/;
+  const row = /^ *\d+ \| ([0-9a-f]+) - ([0-9a-f]+) \| ([0-9a-f]+) - [0-9a-f]+ \| [YN]$/;
   const counts = { records: 0 };
   for (const k of KINDS)
     counts[k.name] = 0;
-  const line = l => {
+  const r = { counts, clash: false };
+  r.line = l => {
     const m = row.exec(l);
     if (!m)
       return;
@@ -94,11 +101,13 @@ function rowCounter(pic) {
     counts.records++;
     counts[kind.name]++;
     pic.mark(first, last, kind.bit);
+    if (parseInt(m[3], 16) === EOF_OFFSET)
+      r.clash = true;
   };
-  return { counts, line };
+  return r;
 }
 
-function reportSink() {
+export function reportSink() {
   const whole = wholeKeeper(), head = headKeeper(), pic = picture(), rows = rowCounter(pic);
   const lines = lineReader(rows.line);
   return {
@@ -112,7 +121,7 @@ function reportSink() {
       const truncated = whole.size > REPORT_LIMIT;
       return {
         report: head.text(), truncated, reportSize: whole.size, whole: truncated ? whole.blob() : null,
-        lastLine: lines.lastLine(), counts: rows.counts,
+        lastLine: lines.lastLine(), counts: rows.counts, clash: rows.clash,
         picture: { bins: pic.bins, span: pic.span, extent: pic.extent, startBins: pic.startBins },
       };
     },

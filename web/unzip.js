@@ -2,11 +2,11 @@
 // directory, each read as a Blob, stored or deflated (the browser inflates),
 // its CRC checked. Nothing in it is run: its entries are only handed to the
 // checker as bytes. Bounded: an entry past ENTRY_LIMIT is not read.
-'use strict';
+import { crc32 } from './zip.js';
 
 const ENTRY_LIMIT = 64 << 20;
 
-class ZipError extends Error {}
+export class ZipError extends Error {}
 
 async function bytesAt(file, at, n) {
   return new DataView(await file.slice(at, at + n).arrayBuffer());
@@ -27,7 +27,7 @@ function entryName(raw, flags) {
 // The entries: [{ path, method, flags, crc, csize, size, offset }], folders
 // left out; or a ZipError that says why the file is not a .zip the page
 // reads.
-async function zipEntries(file) {
+export async function zipEntries(file) {
   const tailSize = Math.min(file.size, 22 + 0xFFFF);
   const tail = await bytesAt(file, file.size - tailSize, tailSize);
   let end = -1;
@@ -63,7 +63,7 @@ async function zipEntries(file) {
 }
 
 // Why the page will not read the entry, or null.
-function unreadable(e) {
+export function unreadable(e) {
   if (e.flags & 1)
     return 'it is encrypted';
   if (e.method !== 0 && e.method !== 8)
@@ -74,7 +74,7 @@ function unreadable(e) {
 }
 
 // The entry's bytes as a Blob, or a ZipError.
-async function entryBlob(file, e) {
+export async function entryBlob(file, e) {
   const why = unreadable(e);
   if (why)
     throw new ZipError(why);

@@ -1,11 +1,16 @@
-// The page's worker, after common.js, convert.js and report.js: checks and
-// converts one patch at a time with the two programs, off the page's
-// thread, so that the page answers while a large patch converts. The page
-// sends files as they are (File or Blob: the worker reads them, the page
-// never does). The worker tells the page how far each step has read, then
-// the verdict, then the conversion's result: the report as report.js keeps
-// it, and the converted patch, as a Blob.
-'use strict';
+// The page's worker: checks one patch at a time with ips-header-check, and
+// converts it with ips-headerless where the card will offer a converted
+// patch, off the page's thread, so that the page answers while a large
+// patch converts. The page sends files as they are (File or Blob: the
+// worker reads them, the page never does). The worker tells the page how
+// far each step has read, then the verdict, then the conversion's result:
+// the report as report.js keeps it, and the converted patch, as a Blob.
+// The two programs' modules come before this script, as the globals
+// createIpsHeaderCheck and createIpsHeaderless (see tools/assemble.js).
+import { outputName } from './common.js';
+import { checkPatch, convertPatch } from './convert.js';
+import { readCheck, offersConverted } from './offer.js';
+import { reportSink, wholeKeeper } from './report.js';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
 const utf8 = s => new TextEncoder().encode(s);
@@ -38,14 +43,14 @@ const warmed = (async () => {
     patch.set([off >> 16, off >> 8 & 255, off & 255, 0, 16], at);
   }
   patch.set(utf8('EOF'), patch.length - 3);
-  const none = { put: () => {} };
   await checkPatch(createIpsHeaderCheck, 'warm.ips', patch);
-  await convertPatch(createIpsHeaderless, 'warm.ips', patch, 'warm-out.ips', { report: none, output: none });
+  await convertPatch(createIpsHeaderless, 'warm.ips', patch, 'warm-out.ips', { report: reportSink(), output: wholeKeeper() });
 })().catch(() => {});
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
-// size } or null, convert }.
-onmessage = async ({ data: { id, patch, release, rom, convert } }) => {
+// size } or null, romKind: 'snes', 'nes' or null, convert: whether the card
+// may still want a converted patch }.
+onmessage = async ({ data: { id, patch, release, rom, romKind, convert } }) => {
   await warmed;
   let bytes, files;
   try {
@@ -60,7 +65,8 @@ onmessage = async ({ data: { id, patch, release, rom, convert } }) => {
     const verdict = await checkPatch(createIpsHeaderCheck, patch.path, bytes,
                                      { release: files, rom, progress: teller(id, 'check') });
     postMessage({ id, type: 'verdict', ...verdict });
-    if (!convert) {
+    files = null;
+    if (!convert || !offersConverted(readCheck(verdict), romKind)) {
       postMessage({ id, type: 'checked' });
       return;
     }

@@ -1,6 +1,6 @@
 // .zip files in the page: one of stored files made (names in UTF-8, no
-// compression, which the patches hardly need), and a release's read.
-'use strict';
+// compression, which the patches hardly need), and the CRC-32 that a
+// release's read checks too.
 
 const crcTable = (() => {
   const t = new Uint32Array(256);
@@ -14,7 +14,7 @@ const crcTable = (() => {
 })();
 
 // The CRC-32 of bytes, continuing from crc.
-function crc32(bytes, crc = 0) {
+export function crc32(bytes, crc = 0) {
   let c = crc ^ 0xFFFFFFFF;
   for (let i = 0; i < bytes.length; i++)
     c = crcTable[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);
@@ -23,7 +23,7 @@ function crc32(bytes, crc = 0) {
 
 // files: [{ name, blob }]; a Blob of the .zip. Each file is read once, for
 // its CRC, and the .zip holds the blob itself, not a copy of its bytes.
-async function zipStored(files) {
+export async function zipStored(files) {
   const parts = [], central = [];
   let offset = 0;
   const head = (sig, size) => {

@@ -732,7 +732,7 @@ judgement combine(const judgement &bytes, const release_view &release)
 	bool any[2] = {false, false}, strong_vote[2] = {false, false};
 	for (const vote &x : release.votes) {
 		const release_rule &r = release_rules[x.rule];
-		j.clues.push_back({x.way, r.weight, x.text});
+		j.clues.push_back({x.way, r.weight, x.text, r.name});
 		any[x.way] = true;
 		strong_vote[x.way] = strong_vote[x.way] || r.weight >= strong;
 	}

@@ -1,17 +1,17 @@
 // Times the page's own script under node against the native program on the
 // same patches: median of ROUNDS runs each, the module's start included.
-//   node web/bench.js MODULE.js NATIVE ROUNDS PATCH...
-'use strict';
-const fs = require('fs');
-const path = require('path');
-const { execFileSync } = require('child_process');
-const { convertPatch } = require('./convert.js');
+//   node web/tools/bench.js MODULE.js NATIVE ROUNDS PATCH...
+import fs from 'fs';
+import path from 'path';
+import { execFileSync } from 'child_process';
+import { createRequire } from 'module';
+import { convertPatch } from '../convert.js';
 
 const median = v => v.sort((a, b) => a - b)[v.length >> 1];
 
 async function main() {
   const [modulePath, native, rounds, ...patches] = process.argv.slice(2);
-  const createModule = require(path.resolve(modulePath));
+  const createModule = createRequire(import.meta.url)(path.resolve(modulePath));
   const out = path.join(path.dirname(patches[0]), 'web-bench-out.ips');
   console.log('input'.padEnd(16) + 'web ms'.padStart(10) + 'native ms'.padStart(10) + 'ratio'.padStart(8));
   for (const p of patches) {
