@@ -40,20 +40,52 @@ function headKeeper() {
   return h;
 }
 
-// Whole lines to line(l), however the blocks cut them, and the last 4 KiB
-// of text kept for the last line.
+// Whole lines to line(bytes, start, end), however the blocks cut them, read
+// as bytes, in each block as it comes: a report of millions of rows is
+// never made into strings. A line longer than any row is no row, and is
+// not kept. The last 4 KiB are kept for the last line.
+const LONGEST_ROW = 128;
+
 function lineReader(line) {
-  const r = { decoder: new TextDecoder(), partial: '', tail: '' };
+  const r = { carry: null, skipping: false, tail: new Uint8Array(0) };
   r.put = block => {
-    const text = r.decoder.decode(block, { stream: true });
-    const lines = (r.partial + text).split('\n');
-    r.partial = lines.pop();
-    for (const l of lines)
-      line(l);
-    r.tail = (r.tail + text).slice(-4096);
+    let start = 0;
+    if (r.carry || r.skipping) {
+      const nl = block.indexOf(10);
+      const upTo = nl < 0 ? block.length : nl;
+      if (!r.skipping && r.carry.length + upTo <= LONGEST_ROW) {
+        const joinedLine = joined([r.carry, block.subarray(0, upTo)]);
+        if (nl < 0)
+          r.carry = joinedLine;
+        else
+          line(joinedLine, 0, joinedLine.length);
+      } else {
+        r.carry = null;
+        r.skipping = nl < 0;
+      }
+      if (nl < 0) {
+        r.keepTail(block);
+        return;
+      }
+      r.carry = null;
+      r.skipping = false;
+      start = nl + 1;
+    }
+    for (let e = block.indexOf(10, start); e >= 0; start = e + 1, e = block.indexOf(10, start))
+      line(block, start, e);
+    if (start < block.length) {
+      if (block.length - start <= LONGEST_ROW)
+        r.carry = block.slice(start);
+      else
+        r.skipping = true;
+    }
+    r.keepTail(block);
+  };
+  r.keepTail = block => {
+    r.tail = block.length >= 4096 ? block.slice(-4096) : joined([r.tail, block]).slice(-4096);
   };
   r.lastLine = () => {
-    const lines = r.tail.split('\n').filter(l => l !== '');
+    const lines = new TextDecoder().decode(r.tail).split('\n').filter(l => l !== '');
     return lines.length ? lines[lines.length - 1] : '';
   };
   return r;
@@ -84,24 +116,91 @@ function picture() {
 // The end marker's place, which no record may be moved to.
 const EOF_OFFSET = 0x454F46;
 
+// A row, "    0 | 000210 - 000211 | 000010 - 000011 | N", read from its
+// bytes into row (BEFORE's first and last, AFTER's first): false for a
+// line that is not a row (the heading, a failure). No string or closure is
+// made for it: a report has millions of rows.
+const HEX = new Int8Array(256).fill(-1);
+for (let c = 0; c < 16; c++)
+  HEX['0123456789abcdef'.charCodeAt(c)] = c;
+const SPACE = 32, BAR = 124, DASH = 45, DIGIT0 = 48, DIGIT9 = 57, YES = 89, NO = 78;
+const row = { first: 0, last: 0, after: 0 };
+let at = 0;
+
+function hexAt(b, end) {
+  let v = 0, n = 0;
+  for (let d; at < end && n < 8 && (d = HEX[b[at]]) >= 0; at++, n++)
+    v = v * 16 + d;
+  return n ? v : -1;
+}
+
+function sepAt(b, end, mark) {
+  if (at + 3 > end || b[at] !== SPACE || b[at + 1] !== mark || b[at + 2] !== SPACE)
+    return false;
+  at += 3;
+  return true;
+}
+
+// Whether [start, last] is spaces, then digits, the last one at last.
+function leadIsChunk(b, start, last) {
+  let i = last;
+  while (i > start && b[i - 1] >= DIGIT0 && b[i - 1] <= DIGIT9)
+    i--;
+  while (i > start && b[i - 1] === SPACE)
+    i--;
+  return i === start;
+}
+
+// Six hex digits at i, or -1.
+function hex6(b, i) {
+  const v = HEX[b[i]] << 20 | HEX[b[i + 1]] << 16 | HEX[b[i + 2]] << 12 | HEX[b[i + 3]] << 8 | HEX[b[i + 4]] << 4 |
+            HEX[b[i + 5]];
+  return (HEX[b[i]] | HEX[b[i + 1]] | HEX[b[i + 2]] | HEX[b[i + 3]] | HEX[b[i + 4]] | HEX[b[i + 5]]) < 0 ? -1 : v;
+}
+
+function readRow(b, start, end) {
+  // Most rows have offsets of six digits each: their last 40 bytes are
+  // " | ffffff - ffffff | ffffff - ffffff | N", in their places.
+  if (end - start >= 41 && b[end - 39] === BAR && b[end - 30] === DASH && b[end - 21] === BAR &&
+      b[end - 12] === DASH && b[end - 3] === BAR && b[end - 40] === SPACE && b[end - 41] >= DIGIT0 &&
+      b[end - 41] <= DIGIT9 && (b[end - 1] === YES || b[end - 1] === NO)) {
+    row.first = hex6(b, end - 37);
+    row.last = hex6(b, end - 28);
+    row.after = hex6(b, end - 19);
+    if (row.first >= 0 && row.last >= 0 && row.after >= 0 && hex6(b, end - 10) >= 0 && b[end - 38] === SPACE &&
+        b[end - 31] === SPACE && b[end - 29] === SPACE && b[end - 22] === SPACE && b[end - 20] === SPACE &&
+        b[end - 13] === SPACE && b[end - 11] === SPACE && b[end - 4] === SPACE && b[end - 2] === SPACE)
+      return leadIsChunk(b, start, end - 41);
+  }
+  at = start;
+  while (at < end && b[at] === SPACE)
+    at++;
+  const digits = at;
+  while (at < end && b[at] >= DIGIT0 && b[at] <= DIGIT9)
+    at++;
+  if (at === digits || !sepAt(b, end, BAR) || (row.first = hexAt(b, end)) < 0 || !sepAt(b, end, DASH) ||
+      (row.last = hexAt(b, end)) < 0 || !sepAt(b, end, BAR) || (row.after = hexAt(b, end)) < 0 ||
+      !sepAt(b, end, DASH) || hexAt(b, end) < 0 || !sepAt(b, end, BAR))
+    return false;
+  return at + 1 === end && (b[at] === YES || b[at] === NO);
+}
+
 // Counts each row's record by its kind and marks it in the picture; notes
 // a row whose record would be moved onto the end marker, which ends the
 // conversion.
 function rowCounter(pic) {
-  const row = /^ *\d+ \| ([0-9a-f]+) - ([0-9a-f]+) \| ([0-9a-f]+) - [0-9a-f]+ \| [YN]$/;
   const counts = { records: 0 };
   for (const k of KINDS)
     counts[k.name] = 0;
   const r = { counts, clash: false };
-  r.line = l => {
-    const m = row.exec(l);
-    if (!m)
+  r.line = (bytes, start, end) => {
+    if (!readRow(bytes, start, end))
       return;
-    const first = parseInt(m[1], 16), last = parseInt(m[2], 16), kind = kindOf(first, last);
+    const kind = kindOf(row.first, row.last);
     counts.records++;
     counts[kind.name]++;
-    pic.mark(first, last, kind.bit);
-    if (parseInt(m[3], 16) === EOF_OFFSET)
+    pic.mark(row.first, row.last, kind.bit);
+    if (row.after === EOF_OFFSET)
       r.clash = true;
   };
   return r;
