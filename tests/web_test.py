@@ -88,7 +88,7 @@ PATCHES = {
 LONG = 'ロム' * 40 + '.ips'  # 244 bytes, with nowhere to break a line
 ROMS = {'Game (headered).sfc': 0x100200, 'Game.SMC': 0x100000, 'Odd.sfc': 0x100100, 'Game.nes': 0x40010}
 # What the ROM's card says of it.
-ROM_HEADERS = {'Game (headered).sfc': 'yes', 'Game.SMC': 'no', 'Odd.sfc': 'unknown', 'Game.nes': 'nes'}
+ROM_HEADERS = {'Game (headered).sfc': 'with', 'Game.SMC': 'without', 'Odd.sfc': 'unknown', 'Game.nes': 'nes'}
 
 
 def write(path, data):
@@ -113,6 +113,12 @@ def native(name, data):
 def native_check(name, data, rom=None, release=()):
     """What the native checker prints and returns for the patch: release is
     [(path, bytes)], rom (name, size)."""
+    status, lines, _ = native_results(name, data, rom, release)
+    return status, lines
+
+
+def native_results(name, data, rom=None, release=()):
+    """native_check's, and the checker's results as data: its rows of fields."""
     with tempfile.TemporaryDirectory() as d:
         args = [CHECK]
         for path, data_ in release:
@@ -126,8 +132,21 @@ def native_check(name, data, rom=None, release=()):
             with open(os.path.join(d, rom[0]), 'wb') as f:
                 f.truncate(rom[1])
             args.append(rom[0])
-        p = subprocess.run(args, cwd=d, capture_output=True)
-        return p.returncode, [l for l in p.stdout.decode().split('\n') if l]
+        results = os.path.join(d, 'results')
+        p = subprocess.run(args, cwd=d, capture_output=True, env=dict(os.environ, IPS_HEADER_CHECK_RESULTS=results))
+        with open(results) as f:
+            rows = [l.split('\t') for l in f.read().split('\n') if l]
+        return p.returncode, [l for l in p.stdout.decode().split('\n') if l], rows
+
+
+def broken(rows):
+    """Whether the checker's data says the patch itself is broken."""
+    return any(r[0] == 'failure' and r[1] in ('not-ips', 'patch-unreadable', 'patch-unopened') or
+               r[0] == 'clue' and r[3] == 'cut' for r in rows)
+
+
+def nes(rows):
+    return any(r[0] == 'clue' and r[3] == 'iNES header' for r in rows)
 
 
 class Server(http.server.SimpleHTTPRequestHandler):
@@ -152,7 +171,7 @@ class PageTest(unittest.TestCase):
             with open(os.path.join(cls.inputs, name), 'wb') as f:
                 f.write(bytes(range(256)) * (size // 256) + bytes(size % 256))
         cls.want = {name: native(name, data) for name, data in PATCHES.items() if name != 'ones.ips'}
-        cls.want_check = {name: native_check(name, data) for name, data in PATCHES.items()}
+        cls.want_check = {name: native_results(name, data) for name, data in PATCHES.items()}
 
         handler = functools.partial(Server, directory=os.path.dirname(PAGE))
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
@@ -231,27 +250,40 @@ class PageTest(unittest.TestCase):
                 for a in result.find_elements(By.CSS_SELECTOR, '.actions a[download]')]
 
     def check(self, result, name):
+        """The card as the programs see the patch: the checker's line, and
+        where the card converted it (it offers a converted patch), the
+        report as printed and the bytes; a broken patch neither converted
+        nor offered."""
         status, report, output = self.want[name]
-        verdict, lines = self.want_check[name]
+        verdict, lines, rows = self.want_check[name]
         self.assertEqual(result.get_attribute('data-file'), name)
         self.assertEqual(result.find_element(By.CSS_SELECTOR, '.said code').text, lines[0],
                          "the checker's own line")
+        reports = result.find_elements(By.CSS_SELECTOR, 'pre.report')
+        if verdict == 3 or broken(rows):
+            self.assertEqual(reports, [], 'a broken patch is not converted')
+            self.assertEqual(self.links(result), [], 'a broken patch is offered in no form')
+            self.assertEqual(result.find_elements(By.CSS_SELECTOR, '.advice'), [], 'nor advice on downloads')
+            self.assertIn('failed', result.get_attribute('class').split())
+            return
+        if not reports:
+            self.assertEqual(result.find_elements(By.CSS_SELECTOR, 'a[data-kind=converted]'), [],
+                             'a converted patch offered is a converted patch made')
+            self.assertNotIn('onverted', result.text, 'a card that converts nothing speaks of no conversion')
+            return
         got = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', result)
         self.assertEqual(got, report)
         converted = result.find_elements(By.CSS_SELECTOR, 'a[data-kind=converted]')
         if status == 0:
             self.assertIn('ok', result.get_attribute('class').split())
-            if converted:  # where the card offers it (see offers())
-                out = name[:-4] + '-headerless.ips'
-                self.assertEqual(converted[0].get_attribute('download'), out)
-                self.assertEqual(self.download(converted[0], out), output)
+            self.assertTrue(converted, 'a conversion made is offered')
+            out = name[:-4] + '-headerless.ips'
+            self.assertEqual(converted[0].get_attribute('download'), out)
+            self.assertEqual(self.download(converted[0], out), output)
         else:
             self.assertEqual(converted, [], 'a failed conversion offers no converted patch')
             error = result.find_element(By.CSS_SELECTOR, '.error').text
             self.assertEqual(error, report.rstrip('\n').split('\n')[-1])
-            if verdict == 3 or 'invalid input' in error or 'ends inside' in error:
-                self.assertEqual(self.links(result), [], 'a broken patch is offered in no form')
-                self.assertIn('failed', result.get_attribute('class').split())
 
     def no_requests(self, url):
         for entry in self.driver.get_log('performance'):
@@ -310,25 +342,33 @@ class PageTest(unittest.TestCase):
 
 
     def test_buttons_do_what_the_words_say(self):
-        # Each row: a patch and the ROM beside it. What the card offers
-        # follows from the checker's verdict (its exit status) and the ROM.
-        rows = [('with.ips', None), ('with.ips', 'Game.SMC'), ('with.ips', 'Game (headered).sfc'),
-                ('with.ips', 'Odd.sfc'), ('with.ips', 'Game.nes'), ('without.ips', None),
-                ('without.ips', 'Game (headered).sfc'), ('sample.ips', None), ('sample.ips', 'Game.SMC'),
-                ('ines.ips', None), ('no-magic.ips', None)]
+        # Each row: a patch, the ROM beside it, and a readme picked with it.
+        # What the card offers follows from the checker's results as data
+        # (its verdict, its evidence's kinds) and the ROM, never from its
+        # words: a readme whose name says "iNES" makes no patch a NES one.
+        write(os.path.join(self.inputs, 'About iNES.txt'), b'Apply this patch to a headered ROM.\n')
+        rows = [('with.ips', None, None), ('with.ips', 'Game.SMC', None), ('with.ips', 'Game (headered).sfc', None),
+                ('with.ips', 'Odd.sfc', None), ('with.ips', 'Game.nes', None), ('without.ips', None, None),
+                ('without.ips', 'Game (headered).sfc', None), ('sample.ips', None, None), ('sample.ips', 'Game.SMC', None),
+                ('ines.ips', None, None), ('no-magic.ips', None, None), ('cut.ips', 'Game.SMC', None),
+                ('with.ips', 'Game.SMC', 'About iNES.txt')]
         statuses = set()
-        for name, rom in rows:
-            with self.subTest(name=name, rom=rom):
+        for name, rom, readme in rows:
+            with self.subTest(name=name, rom=rom, readme=readme):
                 self.open_page(self.urls()[0])
-                self.pick(*([rom] if rom else []), name)
+                self.pick(*([rom] if rom else []), name, *([readme] if readme else []))
                 result = self.results(1)[0]
-                self.check(result, name)
                 header = ROM_HEADERS.get(rom)
                 snes_rom = (rom, ROMS[rom]) if rom and header != 'nes' else None
-                status, lines = native_check(name, PATCHES[name], snes_rom)
+                release = [(readme, open(os.path.join(self.inputs, readme), 'rb').read())] if readme else []
+                status, lines, data = native_results(name, PATCHES[name], snes_rom, release)
                 statuses.add(status)
-                nes = header == 'nes' or any('iNES' in l for l in lines)
-                want = self.offers(status, header, nes, self.want[name][0] == 0)
+                self.assertEqual(result.find_element(By.CSS_SELECTOR, '.said code').text, lines[0])
+                if readme:
+                    self.assertTrue(any('iNES' in l for l in lines), 'the words say iNES')
+                    self.assertFalse(nes(data), 'the evidence is no NES header')
+                is_nes = header == 'nes' or nes(data)
+                want = self.offers(status, header, is_nes, self.want[name][0] == 0, broken(data))
                 self.assertEqual(self.links(result), want)
                 mains = result.find_elements(By.CSS_SELECTOR, '.primary')
                 self.assertLessEqual(len(mains), 1, 'one main action')
@@ -336,40 +376,51 @@ class PageTest(unittest.TestCase):
                     for when in result.find_elements(By.CSS_SELECTOR, '.actions .when'):
                         self.assertTrue(when.text.startswith('if '), 'each says when to use it')
                 said = [e.text for e in result.find_elements(By.CSS_SELECTOR, '.advice .said code')]
-                self.assertEqual(said, [l for l in lines if l.startswith(('ROM ', 'for this ROM:'))],
-                                 "the checker's own lines for the ROM")
-                if nes:
+                if broken(data):
+                    self.assertEqual(result.find_elements(By.CSS_SELECTOR, '.advice'), [], 'no advice on downloads')
+                    self.assertIn('cut short' if name == 'cut.ips' else 'not an IPS patch', result.text)
+                elif not is_nes:
+                    self.assertEqual(said, [l for l in lines if l.startswith(('ROM ', 'for this ROM:'))],
+                                     "the checker's own lines for the ROM")
+                if is_nes:
                     self.assertIn('SNES matter', result.find_element(By.CSS_SELECTOR, '.advice').text)
                 if rom:
                     card = self.driver.find_element(By.CSS_SELECTOR, 'section.rom')
                     self.assertEqual(card.get_attribute('data-header'), header)
                     self.assertIn(format(ROMS[rom], ',') + ' bytes', card.text)
                 cut = result.find_elements(By.CSS_SELECTOR, 'a.cut-rom')
-                self.assertEqual(bool(cut), status == 1 and header == 'yes' and not nes)
+                self.assertEqual(bool(cut), status == 1 and header == 'with' and not is_nes)
                 if cut:
                     with open(os.path.join(self.inputs, rom), 'rb') as f:
-                        data = f.read()
-                    self.assertEqual(self.download(cut[0], cut[0].get_attribute('download')), data[512:])
+                        data_ = f.read()
+                    self.assertEqual(self.download(cut[0], cut[0].get_attribute('download')), data_[512:])
                 original = result.find_elements(By.CSS_SELECTOR, 'a[data-kind=original]')
                 if original:
                     self.assertEqual(self.download(original[0], name), PATCHES[name])
+                converted = result.find_elements(By.CSS_SELECTOR, 'a[data-kind=converted]')
+                if converted:
+                    self.assertEqual(self.download(converted[0], name[:-4] + '-headerless.ips'), self.want[name][2])
+                elif not broken(data):
+                    # Nothing converted, and no word of a conversion.
+                    self.assertEqual(result.find_elements(By.CSS_SELECTOR, '.summary, pre.report'), [])
+                    self.assertNotIn('and converted', result.text)
         self.assertTrue({0, 1, 2, 3} <= statuses, 'the rows cover every verdict')
 
     @staticmethod
-    def offers(status, header, nes, converted):
+    def offers(status, header, nes, converted, broken=False):
         """What a card offers, [(kind, main)], main first."""
-        if status == 3:
+        if status == 3 or broken:
             return []
         if nes:
             return [('original', True)]
         conv = [('converted', False)] if converted else []
         if status == 0:
-            if header == 'yes':
+            if header == 'with':
                 return [('original', True)] + conv
             if header == 'unknown':
                 return [('original', False)] + conv
             main = [('converted', True)] if converted else []
-            return main + ([] if header == 'no' else [('original', False)])
+            return main + ([] if header == 'without' else [('original', False)])
         if status == 1:
             return [('original', True)]
         return conv + [('original', False)]
@@ -384,7 +435,7 @@ class PageTest(unittest.TestCase):
             status, lines = native_check(name, PATCHES[name], ('Game (headered).sfc', ROMS['Game (headered).sfc']))
             said = [e.text for e in result.find_elements(By.CSS_SELECTOR, '.advice .said code')]
             self.assertEqual(said, lines[-2:])
-            self.assertEqual(self.links(result), self.offers(status, 'yes', False, True))
+            self.assertEqual(self.links(result), self.offers(status, 'with', False, True))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, 'section.result')), 2)
 
     def test_a_huge_report_while_the_page_answers(self):
@@ -530,6 +581,8 @@ class PageTest(unittest.TestCase):
             self.assertIn('Cancelled', r.text)
             self.assertEqual(r.find_elements(By.CSS_SELECTOR, 'a[download]'), [])
         self.check(results[2], 'sample.ips')
+        self.assertIn('2 cancelled', self.driver.find_element(By.ID, 'tally').text, 'cancelled, not failed')
+        self.assertIn('0 failed', self.driver.find_element(By.ID, 'tally').text)
         self.pick('second.ips')
         self.check(self.results(4)[3], 'second.ips')
 
@@ -571,14 +624,100 @@ class PageTest(unittest.TestCase):
         for path, data in [('Game_H.ips', twin_h), ('nh/Game_NH.ips', twin_nh)]:
             card = cards[path]
             self.assertEqual(card.get_attribute('data-release'), 'Game v1.0.zip')
-            report = self.driver.execute_script('return arguments[0].querySelector("pre.report").textContent', card)
-            self.assertEqual(report, native(os.path.basename(path), data)[1])
+            report = self.driver.execute_script('return arguments[0].querySelector("pre.report")?.textContent', card)
+            if path == 'Game_H.ips':  # the other is used as it is, and not converted
+                self.assertEqual(report, native(os.path.basename(path), data)[1])
+            else:
+                self.assertIsNone(report)
             if RELEASE_EVIDENCE:
                 others = [(p, d) for p, d, _ in entries[:4] if p != path]
                 status, lines = native_check(path, data, release=others)
                 shown = [card.find_element(By.CSS_SELECTOR, '.said code').text] + \
                         [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
                 self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
+
+    def test_twins_with_the_rom_one_main_download(self):
+        import io
+        import zipfile
+        # One hack for both kinds of ROM: the same records 512 bytes apart.
+        twin_h = PATCHES['with.ips']
+        twin_nh = b'PATCH' + plain(0xFFDC, bytes.fromhex('1234edcb')) + plain(0xFFD5, b'\x21') + plain(0x100, b'x') + b'EOF'
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, 'w') as z:
+            z.writestr('Game_H.ips', twin_h)
+            z.writestr('Game_NH.ips', twin_nh)
+        write(os.path.join(self.inputs, 'Twins.zip'), buf.getvalue())
+        for path, data, other, status in [('Game_H.ips', twin_h, ('Game_NH.ips', twin_nh), 0),
+                                          ('Game_NH.ips', twin_nh, ('Game_H.ips', twin_h), 1)]:
+            got, _, rows = native_results(path, data, release=[other])
+            self.assertEqual(got, status)
+            self.assertTrue(any(r[0] == 'clue' and 'twin' in r[3] for r in rows), rows)
+        # [(ROM, the card whose download is the main one, and which)]
+        for rom, main, kind in [('Game.SMC', 'Game_NH.ips', 'original'), ('Game (headered).sfc', 'Game_H.ips', 'original'),
+                                (None, None, None)]:
+            with self.subTest(rom=rom):
+                self.open_page(self.urls()[0])
+                self.pick(*([rom] if rom else []), 'Twins.zip')
+                cards = {r.get_attribute('data-file'): r for r in self.results(2)}
+                mains = [(name, a.get_attribute('data-kind')) for name, r in cards.items()
+                         for a in r.find_elements(By.CSS_SELECTOR, '.actions a.primary')]
+                if rom:
+                    self.assertEqual(mains, [(main, kind)], 'one main download: the twin that fits the ROM')
+                    other = cards['Game_H.ips' if main == 'Game_NH.ips' else 'Game_NH.ips']
+                    self.assertTrue(other.find_elements(By.CSS_SELECTOR, '.actions a.secondary'), 'the other one secondary')
+                    self.assertIn(main + ' is the twin made for your ROM', other.text)
+                else:
+                    self.assertEqual(len(mains), 2, 'without the ROM, each its own')
+
+    def test_cards_are_removed_and_their_downloads_freed(self):
+        self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': True})
+        try:
+            self.open_page(self.urls()[0])
+            self.pick('Game.SMC', 'with.ips', 'without.ips')
+            results = self.results(2)
+            href = results[0].find_element(By.CSS_SELECTOR, 'a[data-kind=converted]').get_attribute('href')
+            fetched = 'const done = arguments[1]; fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => done(b.byteLength), () => done(-1));'
+            self.assertEqual(self.driver.execute_async_script(fetched, href), len(self.want['with.ips'][2]))
+            results[0].find_element(By.CSS_SELECTOR, 'button.remove').click()
+            self.assertEqual([r.get_attribute('data-file') for r in self.driver.find_elements(By.CSS_SELECTOR, 'section.result')],
+                             ['without.ips'])
+            self.assertEqual(self.driver.execute_async_script(fetched, href), -1, 'its download is let go')
+            self.assertTrue(self.driver.find_element(By.ID, 'tally').text.startswith('1 done'))
+            self.driver.find_element(By.CSS_SELECTOR, '#tally button.clear').click()
+            self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, 'section'), [], 'Clear all empties the page')
+            self.assertEqual(self.driver.find_element(By.ID, 'tally').text, '')
+            self.pick('sample.ips')
+            self.check(self.results(1)[0], 'sample.ips')
+            self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, 'section.rom'), [], 'the ROM went too')
+        finally:
+            self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': False})
+
+    def test_the_words_say_what_is_there(self):
+        write(os.path.join(self.inputs, 'Empty.sfc'), b'')
+        bidi = 'Game\u202espi.ips'
+        write(os.path.join(self.inputs, bidi), PATCHES['without.ips'])
+        self.open_page(self.urls()[0])
+        self.assertNotIn('No file chosen', self.driver.find_element(By.CSS_SELECTOR, '.drop').text)
+        self.pick('Empty.sfc', bidi)
+        result = self.results(1)[0]
+        self.assertIn('Chosen: Empty.sfc and Game\\xe2\\x80\\xaespi.ips', self.driver.find_element(By.ID, 'chosen').text)
+        rom = self.driver.find_element(By.CSS_SELECTOR, 'section.rom')
+        self.assertIn('too small to be a SNES ROM', rom.text)
+        self.assertNotIn('no header', rom.text)
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, 'h2').text, 'Game\\xe2\\x80\\xaespi.ips',
+                         'a control that reorders the text is shown escaped')
+        self.assertNotIn('\u202e', result.text)
+        # The running job's progress and Cancel stay in view, however far
+        # the page is scrolled.
+        self.pick('ones.ips')
+        WebDriverWait(self.driver, 60).until(lambda d: d.find_element(By.ID, 'now').is_displayed())
+        self.driver.execute_script('window.scrollTo(0, document.body.scrollHeight)')
+        box = self.driver.execute_script('const r = document.getElementById("now").getBoundingClientRect(); '
+                                         'return [r.top, r.bottom, innerHeight]')
+        self.assertTrue(0 <= box[0] and box[1] <= box[2], box)
+        self.driver.find_element(By.CSS_SELECTOR, '#now button').click()
+        self.results(2)
+        self.assertFalse(self.driver.find_element(By.ID, 'now').is_displayed())
 
     def test_readmes_beside_patches_are_theirs(self):
         if not RELEASE_EVIDENCE:

@@ -109,10 +109,11 @@ function hear(c, d) {
       showResult(c);
     }
     setState(c, '');
-    showGroup(c);
     finish(c, downloads(c).length > 0, c.done ? (c.done.status === 0 ? 'converted, ' + summaryWords(c.done.counts)
                                                                     : conversionFailure(c.done))
                                              : troubleWords(c.check) || 'checked: ' + WAY_WORDS[c.check.way]);
+    // Finished, it is a twin its release's other cards see.
+    showGroup(c);
     finishJob(c);
   } else if (c.finished) {
     // A check again, with a new ROM, that could not run: the card keeps
