@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "report.h"
 #include "stream.h"
+#include "summary.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -40,6 +41,14 @@ static const char *take_back(int ofd, const char *out_name)
 	return s;
 }
 
+// The summary that the page asks for, or none.
+static summary *told;
+
+void summarize_into(summary *s)
+{
+	told = s;
+}
+
 // How the conversion ended.
 enum ending {
 	ended,        // at the end marker, or where the input ends between records
@@ -70,6 +79,8 @@ static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &c
 		if (out.len && !moved_onto_marker)
 			write_record(dst, out);
 		report_row(rep, chunkno, in, out);
+		if (told)
+			summarize(*told, in);
 		if (moved_onto_marker)
 			return clash;
 		if (dst.failed)
@@ -99,6 +110,10 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 		how = write_failed;
 	const char *undone = how == clash || how == read_failed || how == write_failed ? take_back(ofd, out_name) : "";
 	guard_output(-1);
+	if (told) {
+		static const char *const endings[] = {"ended", "cut", "cut-offset", "clash", "read-failed", "write-failed"};
+		told->ending = endings[how];
+	}
 
 	switch (how) {
 	case ended:

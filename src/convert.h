@@ -21,4 +21,9 @@ const size_t buffer_size = 1 << 18;
 // empty; a pipe cannot be emptied, and the failure's line then says so.
 int convert(const char *iname, const char *oname, size_t cap = buffer_size);
 
+// Where the next conversions also summarize what they do, for the page
+// (summary.h); nullptr for nowhere.
+struct summary;
+void summarize_into(summary *s);
+
 #endif

@@ -2,8 +2,10 @@
 // 512-byte header into a patch for the same file without that header.
 #include "convert.h"
 #include "platform.h"
+#include "summary.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // A line that is all the run does: printed, or the run failed.
@@ -35,5 +37,15 @@ int main(int argc, char **argv)
 	}
 	if (argc < 3)
 		return usage(prog);
-	return convert(argv[1], argv[2]);
+	// The page asks for what it shows as data too: see summary.h.
+	const char *data = getenv("IPS_HEADERLESS_RESULTS");
+	static summary told;
+	told = summary();
+	summarize_into(data ? &told : nullptr);
+	int status = convert(argv[1], argv[2]);
+	if (FILE *fp = data ? fopen(data, "w") : nullptr) {
+		write_summary(fp, told);
+		fclose(fp);
+	}
+	return status;
 }

@@ -39,13 +39,11 @@ const RESULTS = '/dev/results';
 
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
-// again. The environment, where the module has one (the checker's), is set
-// before the module's own start reads it.
+// again. The environment is set before the module's own start reads it.
 async function instance(createModule, program) {
   const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} }, results: { put: () => {} } };
   const environment = m => {
-    if (m.ENV)
-      m.ENV.IPS_HEADER_CHECK_RESULTS = RESULTS;
+    m.ENV.IPS_HEADER_CHECK_RESULTS = m.ENV.IPS_HEADERLESS_RESULTS = RESULTS;
   };
   it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program, preRun: [environment] });
   const FS = it.FS = it.m.FS;
@@ -152,15 +150,17 @@ async function runMain(createModule, program, args, make) {
 // Converts bytes, the patch called name, into the patch called outName.
 // Resolves to the exit status, the report exactly as printed and the
 // output's bytes (unless opts.report and opts.output take their blocks as
-// they come), and the time taken in milliseconds. opts.progress(done,
-// total) hears how far the program has read.
+// they come), what the converter summarized as data (src/summary.h), and
+// the time taken in milliseconds. opts.progress(done, total) hears how far
+// the program has read.
 export async function convertPatch(createModule, name, bytes, outName, opts = {}) {
   const start = performance.now();
-  const report = [], output = [];
+  const report = [], output = [], results = [];
   name = safePath(name).replace(/.*\//, '');
   const status = await runMain(createModule, 'ips-headerless', [arg(name), arg(outName)], (it, put) => {
     it.report = opts.report ?? { put: b => report.push(b) };
     it.output = opts.output ?? { put: b => output.push(b) };
+    it.results = { put: b => results.push(b) };
     put(name, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
     put(outName, it.outputDev);
   });
@@ -168,6 +168,7 @@ export async function convertPatch(createModule, name, bytes, outName, opts = {}
     status,
     report: opts.report ? null : new TextDecoder().decode(joined(report)),
     output: opts.output ? null : joined(output),
+    summary: new TextDecoder().decode(joined(results)),
     outName,
     ms: performance.now() - start,
   };

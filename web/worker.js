@@ -4,13 +4,14 @@
 // patch converts. The page sends files as they are (File or Blob: the
 // worker reads them, the page never does). The worker tells the page how
 // far each step has read, then the verdict, then the conversion's result:
-// the report as report.js keeps it, and the converted patch, as a Blob.
+// the report as report.js keeps it, the converter's summary, and the
+// converted patch, as a Blob.
 // The two programs' modules come before this script, as the globals
 // createIpsHeaderCheck and createIpsHeaderless (see tools/assemble.js).
 import { outputName } from './common.js';
 import { checkPatch, convertPatch } from './convert.js';
 import { readCheck, offersConverted } from './offer.js';
-import { reportSink, wholeKeeper } from './report.js';
+import { readSummary, reportSink, wholeKeeper } from './report.js';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
 const utf8 = s => new TextEncoder().encode(s);
@@ -75,7 +76,8 @@ onmessage = async ({ data: { id, patch, release, rom, romKind, convert } }) => {
     const sink = reportSink(), output = wholeKeeper('application/octet-stream');
     const r = await convertPatch(createIpsHeaderless, name, bytes, outputName(name),
                                  { report: sink, output, progress: teller(id, 'convert') });
-    postMessage({ id, type: 'done', status: r.status, outName: r.outName, output: output.blob(), ...sink.result() });
+    postMessage({ id, type: 'done', status: r.status, outName: r.outName, output: output.blob(), ...sink.result(),
+                  ...readSummary(r.summary) });
   } catch (e) {
     postMessage({ id, type: 'error', message: said(e) });
   }
