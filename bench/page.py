@@ -24,7 +24,11 @@ from selenium.webdriver.support.ui import WebDriverWait
 PROBE = '''
 window.bench = { t0: 0, t1: 0, longest: 0, seen: 0 };
 const finished = () => document.querySelectorAll('.result.ok, .result.failed').length;
-new PerformanceObserver(l => { for (const e of l.getEntries()) bench.longest = Math.max(bench.longest, e.duration); })
+new PerformanceObserver(l => {
+  for (const e of l.getEntries())
+    if (bench.t0 && e.startTime + e.duration >= bench.t0)
+      bench.longest = Math.max(bench.longest, e.duration);
+})
   .observe({ type: 'longtask' });
 document.addEventListener('change', () => {
   Object.assign(bench, { t0: performance.now(), t1: 0, longest: 0, seen: finished() });
@@ -126,6 +130,7 @@ def memory(page, path):
 
 def main():
     page, prog, check, rounds = sys.argv[1:5]
+    page = os.path.abspath(page)
     rest = sys.argv[5:]
     mem = '--memory' in rest
     patches = [p for p in rest if p != '--memory']
