@@ -636,6 +636,31 @@ class PageTest(unittest.TestCase):
                         [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
                 self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
 
+    def test_the_checkers_data_is_its_lines_in_their_places(self):
+        # The page pairs the checker's rows of data with its printed lines by
+        # their order: one row for each line, of the line's kind.
+        kinds = {'verdict': lambda l: not l.startswith((' ', 'ROM ', 'for this ROM:')),
+                 'clue': lambda l: l.startswith('  '), 'rom': lambda l: l.startswith('ROM '),
+                 'advice': lambda l: l.startswith('for this ROM:'), 'failure': lambda l: True}
+        roms = [None, ('Game.SMC', ROMS['Game.SMC']), ('Game (headered).sfc', ROMS['Game (headered).sfc']),
+                ('Odd.sfc', ROMS['Odd.sfc']), ('Tiny.sfc', 100)]
+        readme = [('readme.txt', b'Apply this patch to an unheadered ROM.\n')]
+        for name in ['sample.ips', 'no-magic.ips', 'cut.ips', 'with.ips', 'without.ips', 'ines.ips']:
+            for rom in roms:
+                for release in [(), readme]:
+                    with self.subTest(name=name, rom=rom, release=bool(release)):
+                        status, lines, rows = native_results(name, PATCHES[name], rom, release)
+                        self.assertEqual(len(rows), len(lines), rows)
+                        for row, line in zip(rows, lines):
+                            self.assertTrue(kinds[row[0]](line), (row, line))
+                        self.assertEqual(rows[0][0], 'failure' if status == 3 else 'verdict')
+                        if status < 3:
+                            self.assertEqual(rows[0][1], ['with', 'without', 'unknown'][status])
+                        if rom and status < 3:
+                            header = [r for r in rows if r[0] == 'rom'][0][2]
+                            self.assertEqual(header, 'small' if rom[1] < 32768 else
+                                             ROM_HEADERS.get(rom[0], 'unknown'))
+
     def test_twins_with_the_rom_one_main_download(self):
         import io
         import zipfile
