@@ -170,10 +170,20 @@ function cancel(c) {
   pump();
 }
 
+const LARGE = 64 << 20;
+
 // Removes the card, and lets go of all it holds: its queued or running
 // job, its downloads' URLs, the converted patch and the report.
 function removeCard(c) {
+  const ran = running === c;
   stop(c);
+  // The worker lets go of a large job's memory (its copies of the patch,
+  // its modules' grown heaps, its hold on the report's blobs) only when it
+  // ends: a new one is made, when none runs.
+  if (!ran && !running && c.file && c.file.size + (c.done && c.done.reportSize || 0) > LARGE) {
+    worker.terminate();
+    startWorker();
+  }
   for (const url of c.urls.values())
     URL.revokeObjectURL(url);
   c.urls.clear();
