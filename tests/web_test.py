@@ -465,6 +465,16 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(len(head[0]), 1 << 20)
         self.assertTrue(p.stdout.decode().startswith(head[0]), 'the start of what the program printed')
         self.assertIn('moved 512 bytes earlier', result.find_element(By.CSS_SELECTOR, '.summary').text)
+        # The whole report, made again when asked for, as the program prints it.
+        self.driver.execute_script('arguments[0].querySelector("details").open = true', result)
+        result.find_element(By.CSS_SELECTOR, 'button.whole-report').click()
+        path = os.path.join(self.downloads, 'ones-headerless-report.txt')
+        deadline = time.time() + 120
+        while not (os.path.exists(path) and not os.path.exists(path + '.crdownload')) and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(0.5)
+        with open(path, 'rb') as f:
+            self.assertEqual(f.read(), p.stdout, 'the whole report, as printed')
         self.assertTrue(result.find_elements(By.CSS_SELECTOR, 'a[download$="-report.txt"]'))
         link = result.find_element(By.CSS_SELECTOR, 'a[download="ones-headerless.ips"]')
         self.assertEqual(self.download(link, 'ones-headerless.ips'), output)

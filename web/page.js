@@ -36,9 +36,45 @@ let worker = null;
 function startWorker() {
   worker = new Worker(URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' })));
   worker.onmessage = ({ data }) => {
-    if (running && data.id === running.jobId)
+    if (data.type === 'report')
+      gotReport(data);
+    else if (running && data.id === running.jobId)
       hear(running, data);
   };
+  // A whole report being made is lost with the worker that made it.
+  for (const [id, c] of reports)
+    gotReport({ id, message: 'it was stopped' });
+}
+
+// The whole reports asked for, by their job's id: the program writes one
+// again when it is wanted, as the page keeps only a report's start.
+const reports = new Map();
+
+function askReport(c, b) {
+  const id = 'report ' + nextId++;
+  reports.set(id, c);
+  c.reportButton = b;
+  b.disabled = true;
+  b.textContent = 'Making the whole report…';
+  worker.postMessage({ id, patch: { path: c.path, file: c.file }, wholeReport: true });
+}
+
+function gotReport(d) {
+  const c = reports.get(d.id);
+  reports.delete(d.id);
+  if (!c || !c.section.isConnected)
+    return;
+  const b = c.reportButton;
+  b.disabled = false;
+  b.textContent = 'Download the whole report';
+  if (!d.whole) {
+    b.after(' ', element('span', 'note', 'It could not be made: ' + d.message + '.'));
+    return;
+  }
+  const a = link(c, 'report', d.whole, downloadName(c.done.outName.replace(/\.ips$/i, ''), '-report.txt'),
+                 'Download the whole report', 'secondary');
+  b.replaceWith(a);
+  a.click();
 }
 startWorker();
 
@@ -338,8 +374,8 @@ function showResult(c) {
     error.setAttribute('role', 'alert');
     box.append(error);
   }
-  const whole = d.truncated ? link(c, 'report', d.whole, downloadName(d.outName.replace(/\.ips$/i, ''), '-report.txt'),
-                                   'Download the whole report', 'secondary') : null;
+  const whole = d.truncated ? button('secondary whole-report', 'Download the whole report',
+                                     'Download the whole report of ' + shownName(c.name), e => askReport(c, e.target)) : null;
   box.append(reportPart(d, whole));
 }
 

@@ -1,7 +1,8 @@
 // The worker's keeping of a report as the program writes it, block by
-// block, without holding more of it than it must: the whole in blobs, its
-// start as text, its last line; and the converter's summary of what it
-// did, as data: the counts and the picture of where the records lie.
+// block, without holding more of it than it must: its start as text, its
+// last line, or the whole in blobs when that is asked for; and the
+// converter's summary of what it did, as data: the counts and the picture
+// of where the records lie.
 import { KINDS } from './common.js';
 import { joined } from './convert.js';
 
@@ -68,21 +69,20 @@ export function readSummary(text) {
   };
 }
 
-// The report as the program writes it, handed on in its blocks: never read
-// row by row.
+// The report as the program writes it, handed on in its blocks, never read
+// row by row: its start, its size and its last line. The whole of a report
+// past the limit is not kept (it may be many times the patch's size): the
+// page asks for it when it is wanted, and the program writes it again.
 export function reportSink() {
-  const whole = wholeKeeper(), head = headKeeper(), tail = tailKeeper();
+  const head = headKeeper(), tail = tailKeeper();
+  let size = 0;
   return {
     put: block => {
-      whole.put(block);
+      size += block.length;
       head.put(block);
       tail.put(block);
     },
     // What the page shows of it.
-    result: () => {
-      const truncated = whole.size > REPORT_LIMIT;
-      return { report: head.text(), truncated, reportSize: whole.size, whole: truncated ? whole.blob() : null,
-               lastLine: tail.lastLine() };
-    },
+    result: () => ({ report: head.text(), truncated: size > REPORT_LIMIT, reportSize: size, lastLine: tail.lastLine() }),
   };
 }

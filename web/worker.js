@@ -48,11 +48,25 @@ const warmed = (async () => {
   await convertPatch(createIpsHeaderless, 'warm.ips', patch, 'warm-out.ips', { report: reportSink(), output: wholeKeeper() });
 })().catch(() => {});
 
+// The whole report, asked for: the patch converted again, its report kept.
+async function wholeReport(id, patch) {
+  try {
+    const bytes = await read(patch.file), whole = wholeKeeper();
+    const name = patch.path.replace(/.*[/\\]/, '');
+    await convertPatch(createIpsHeaderless, name, bytes, outputName(name), { report: whole, output: { put: () => {} } });
+    postMessage({ id, type: 'report', whole: whole.blob() });
+  } catch (e) {
+    postMessage({ id, type: 'report', message: said(e) });
+  }
+}
+
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size } or null, romKind: 'snes', 'nes' or null, convert: whether the card
-// may still want a converted patch }.
-onmessage = async ({ data: { id, patch, release, rom, romKind, convert } }) => {
+// may still want a converted patch }; or { id, patch, wholeReport: true }.
+onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked } }) => {
   await warmed;
+  if (asked)
+    return wholeReport(id, patch);
   let bytes, files;
   try {
     bytes = await read(patch.file);
