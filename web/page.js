@@ -584,6 +584,31 @@ function take(files) {
     statusLine.textContent = 'A readme alone is read only beside the patches it came with: choose them together.';
 }
 
+// The first card's code and styles are made ready while the page is idle,
+// as the worker's modules are: a card of made-up results, laid out out of
+// sight, then removed.
+function rehearse() {
+  const check = readCheck({ status: 0, lines: ['made for a ROM', '  with: a clue', 'ROM r.sfc', 'for this ROM'],
+                            data: [['verdict', 'with'], ['clue', 'with', '3', '-'], ['rom', '1048576', 'without'],
+                                   ['advice', 'with', 'without']] });
+  const picture = { bins: new Uint8Array(512).fill(1, 0, 8), span: 0x400, extent: 0x400, startBins: new Uint8Array(256) };
+  const stage = element('div', 'rehearsal');
+  stage.setAttribute('aria-hidden', 'true');
+  Object.assign(stage.style, { position: 'absolute', left: '-10000px', top: '0', width: '56rem', visibility: 'hidden' });
+  const card = element('section', 'result ok');
+  const head = element('div', 'card-head');
+  head.append(element('h2', '', 'r.ips'), button('remove', 'Remove', 'Remove', () => {}));
+  const a = element('a', 'download primary', 'Download');
+  card.append(head, verdictPart(check), advicePart(check, { name: 'r.sfc', kind: 'snes' }, false, null), a,
+              element('p', 'summary', summaryWords({ records: 1, moved: 1, cut: 0, dropped: 0 })), ...strip(picture, 0x400),
+              reportPart({ report: 'CHUNK', truncated: false }), element('p', 'time', grouped(1)));
+  stage.append(card);
+  document.body.append(stage);
+  stage.getBoundingClientRect();
+  requestAnimationFrame(() => stage.remove());
+}
+setTimeout(rehearse, 0);
+
 document.getElementById('pick').addEventListener('change', e => {
   take(Array.from(e.target.files));
   // The same file chosen again is a new choice.
