@@ -26,8 +26,8 @@ void summarize(summary &s, const ips_record &in)
 
 void write_summary(FILE *fp, const summary &s)
 {
-	fprintf(fp, "ending %s\nrecords %llu\nmoved %llu\ncut %llu\ndropped %llu\nspan %lu\nextent %lu\nbins ", s.ending,
-	        (unsigned long long)s.records, (unsigned long long)s.moved, (unsigned long long)s.cut,
+	fprintf(fp, "ending %s\nrecords %llu\nmoved %llu\ncut %llu\ndropped %llu\nspan %lu\nextent %lu\nbins ",
+	        s.ending, (unsigned long long)s.records, (unsigned long long)s.moved, (unsigned long long)s.cut,
 	        (unsigned long long)s.dropped, (unsigned long)s.span, (unsigned long)s.extent);
 	for (unsigned char b : s.bins)
 		fputc('0' + b, fp);

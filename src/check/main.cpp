@@ -147,29 +147,30 @@ static int check(int argc, char **argv)
 
 	int fd = open_input(names[0]);
 	if (fd < 0)
-		return trouble("patch-unopened", say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name,
-		                                                  strerror(errno)));
+		return trouble("patch-unopened",
+		               say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno)));
 	if (kind_of(fd) == kind_dir) {
 		close_file(fd);
-		return trouble("patch-unopened", say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name,
-		                                                  strerror(EISDIR)));
+		return trouble("patch-unopened",
+		               say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(EISDIR)));
 	}
 	if (same_file(fd, 1)) {
 		// The verdict would be written into the patch. The line goes to
 		// standard error, as on standard output it would be.
 		close_file(fd);
-		return trouble("same-file", say(stderr, exit_trouble, "patch and standard output are the same file: %s",
-		                                             patch_name));
+		return trouble("same-file",
+		               say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name));
 	}
 	evidence e;
 	int got = gather_patch(fd, e);
 	int err = errno;
 	close_file(fd);
 	if (got < 0)
-		return trouble("patch-unreadable", say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name,
-		                                                    strerror(err)));
+		return trouble("patch-unreadable",
+		               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err)));
 	if (got > 0)
-		return trouble("not-ips", say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
+		return trouble("not-ips",
+		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
 
 	// Only the ROM's size is read, never its bytes.
 	uint64_t size = 0;
@@ -185,8 +186,9 @@ static int check(int argc, char **argv)
 			close_file(rfd);
 		static char release_name[shown_max];
 		if (printed_into)
-			return trouble("same-file", say(stderr, exit_trouble, "release file and standard output are the same file: %s",
-			                                 shown(f.c_str(), release_name, sizeof release_name)));
+			return trouble("same-file",
+			               say(stderr, exit_trouble, "release file and standard output are the same file: %s",
+			                   shown(f.c_str(), release_name, sizeof release_name)));
 	}
 
 	judgement j = judge(e);
