@@ -32,6 +32,9 @@ else()
   install(FILES man/ips-headerless.1 man/ips-header-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR DEB)
+  # ips-header-check loads libarchive only to read a 7z or rar, so the
+  # package's Depends, taken from what the programs link, do not name it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libarchive13)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The ips-headerless authors")

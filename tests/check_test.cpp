@@ -2,6 +2,7 @@
 // test: its first line, its advice for the ROM and its exit status.
 #include "patch.h"
 #include "run.h"
+#include "zip.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -40,6 +41,38 @@ struct check_case {
 const std::string readme = "Apply this patch only to an unheadered ROM.\n";
 const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
 const std::string usage_start = "usage: ";
+const std::string headered_readme = "Apply it to a headered ROM.\n";
+// A Word 2007 readme: a zip of XML, its sentence in two runs.
+const std::string docx = zip_of(
+	{{"[Content_Types].xml", "<Types/>"},
+	 {"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>Apply this patch only to an </w:t></w:r><w:r>"
+	                       "<w:t>unheadered ROM.</w:t></w:r></w:p></w:body></w:document>", 8}});
+// "ab" written at 0x123456 as p.ips, and a readme.txt that says "Apply this
+// patch only to an unheadered ROM." four times, packed by 7-Zip with
+// `7z a -tzip -mm=Deflate64`: the readme is method 9.
+std::string from_hex(const char *s)
+{
+	std::string b;
+	for (; s[0] && s[1]; s += 2)
+		b += char(std::stoi(std::string(s, 2), nullptr, 16));
+	return b;
+}
+const std::string deflate64_zip = from_hex(
+	"504b03040a0000000000343f9a5d6f33cc420f0000000f00000005000000702e697073504154434812345600026162454f46"
+	"504b0304150000000900343f9a5d9b8d25bf3a000000b00000000a000000726561646d652e747874cdcacb0900210c05c0fb"
+	"56f12ad81e2c40043b081a882031f839d8bdd885c781716675634a19309a49d0f4ba81144b852973e78c18fcffbd700f504b"
+	"01023f030a0000000000343f9a5d6f33cc420f0000000f000000050024000000000000002080a48100000000702e6970730a"
+	"00200000000000010018003c6148c70e95dd0100000000000000000000000000000000504b01023f03150000000900343f9a"
+	"5d9b8d25bf3a000000b00000000a0024000000000000002080a48132000000726561646d652e7478740a0020000000000001"
+	"001800826548c70e95dd0100000000000000000000000000000000504b05060000000002000200b3000000940000000000");
+
+// A release as downloaded: a patch in a folder with its readme, another
+// patch with a readme of its own in the folder beside it.
+const std::string release_zip = zip_of({{"en/", ""},
+                                        {"en/p.ips", unknown, 8},
+                                        {"en/readme.txt", readme, 8},
+                                        {"jp/q.ips", unknown + "x", 8},
+                                        {"jp/readme.txt", headered_readme}});
 
 const check_case cases[] = {
 	{"made with the header", with, {"p.ips"}, -1, 0, "made for a ROM with the 512-byte header", ""},
@@ -104,6 +137,55 @@ const check_case cases[] = {
 	 {}, "  note: rom.sfc: not a regular file: not used"},
 	{"the verdict appended to a release file", unknown, {"--release", "in.ips", "p.ips"}, -1, 3, "", "",
 	 {{"in.ips", readme}}, "", report_to::input, "release file and standard output are the same file: in.ips"},
+	{"a .docx readme decides", unknown, {"--release", "readme.docx", "p.ips"}, -1, 1, "made for a ROM without",
+	 "  note: the release decides", {{"readme.docx", docx}},
+	 "  without: readme.docx: \"Apply this patch only to an unheadered ROM.\""},
+
+	// a release as downloaded: each patch in a block headed by its path
+	{"an archive's one patch, its readme deciding", "", {"r.zip"}, -1, 1, "r.zip: p.ips\nmade for a ROM without",
+	 "  note: the release decides", {{"r.zip", zip_of({{"p.ips", unknown, 8}, {"readme.txt", readme}})}},
+	 "  without: readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"each patch with the readmes of its folder", "", {"r.zip"}, -1, 0,
+	 "r.zip: en/p.ips\nmade for a ROM without", "  note: the release decides", {{"r.zip", release_zip}},
+	 "\nr.zip: jp/q.ips\nmade for a ROM with"},
+	{"the other folder's readme is not read", "", {"r.zip"}, -1, 0, "r.zip: en/p.ips", "", {{"r.zip", release_zip}},
+	 "  note: jp/readme.txt: in the folder of other patches: not read for this one"},
+	{"several, each with a verdict", "", {"r.zip"}, -1, 0, "r.zip: a.ips\nmade for a ROM with", "",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b.ips", without}})}}, "\nr.zip: b.ips\nmade for a ROM without"},
+	{"several, one that cannot tell", "", {"r.zip"}, -1, 2, "r.zip: a.ips\nmade for a ROM with", "",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b.ips", unknown}})}}, "cannot tell whether"},
+	{"an archive and the ROM", "", {"r.zip", "rom.sfc"}, 0x100000, 0, "r.zip: a.ips",
+	 "for this ROM: convert the patch with ips-headerless first", {{"r.zip", zip_of({{"a.ips", with, 8}})}}},
+	{"a Deflate64 readme", "", {"d.zip"}, -1, 1, "d.zip: p.ips\nmade for a ROM without", "  note: the release decides",
+	 {{"d.zip", deflate64_zip}}, "  without: readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"several, one that cannot be read", "", {"r.zip"}, -1, 3, "r.zip: a.ips\nmade for a ROM with", "",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b.IPS", with, 0, 1}})}},
+	 "\nr.zip: b.IPS\ncannot read patch b.IPS: it is encrypted"},
+	{"an archive with no patch", "", {"r.zip"}, -1, 3, "no IPS patch in archive r.zip", "",
+	 {{"r.zip", zip_of({{"readme.txt", readme}})}}},
+	{"an encrypted patch", "", {"r.zip"}, -1, 3,
+	 "no IPS patch in archive r.zip that could be read: p.ips: it is encrypted", "",
+	 {{"r.zip", zip_of({{"p.ips", with, 0, 1}})}}},
+	{"a damaged archive", "", {"r.zip"}, -1, 3,
+	 "cannot read archive r.zip: it is cut short or damaged: it has no central directory", "",
+	 {{"r.zip", zip_of({{"a.ips", with}}).substr(0, 60)}}},
+	{"a zip bomb", "", {"r.zip"}, -1, 3,
+	 "cannot read archive r.zip: its files would unpack to 300 MiB, more than the 256 MiB read of a release", "",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b", "x", 8, 0, 60 << 20}, {"c", "x", 8, 0, 60 << 20},
+	                    {"d", "x", 8, 0, 60 << 20}, {"e", "x", 8, 0, 60 << 20}, {"f", "x", 8, 0, 60 << 20}})}}},
+	{"a file past 64 MiB is a note", "", {"r.zip"}, -1, 0, "r.zip: a.ips", "  note: b.avi: it is larger than 64 MiB (65 MiB): not used",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b.avi", "x", 8, 0, 65 << 20}})}}},
+	{"an entry that holds more than it says", "", {"r.zip"}, -1, 3,
+	 "cannot read archive r.zip: b.txt holds more than the archive says (10 bytes): refused", "",
+	 {{"r.zip", zip_of({{"a.ips", with}, {"b.txt", readme, 8, 0, 10}})}}},
+	{"--release gives an archive's files, as if unpacked beside it", unknown, {"--release", "r.zip", "p.ips"}, -1, 1,
+	 "made for a ROM without", "  note: the release decides", {{"r.zip", zip_of({{"docs/readme.txt", readme, 8}})}},
+	 "  without: r.zip/docs/readme.txt: \"Apply this patch only to an unheadered ROM.\""},
+	{"--release: the patch's own entry says where it is", unknown, {"--release", "r.zip", "p.ips"}, -1, 1,
+	 "made for a ROM without", "  note: the release decides", {{"r.zip", release_zip}},
+	 "  note: jp/readme.txt: in the folder of other patches: not read for this one"},
+	{"--release: an archive that cannot be read is trouble", unknown, {"--release", "r.zip", "p.ips"}, -1, 3,
+	 "cannot read archive r.zip: it is cut short or damaged", "", {{"r.zip", std::string("PK\x03\x04", 4)}}},
 };
 
 TEST(check, verdicts_and_advice)

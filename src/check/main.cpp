@@ -5,8 +5,11 @@
 #include "message.h"
 #include "platform.h"
 #include "release.h"
+#include "unpack.h"
 #include "verdict.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -30,7 +33,9 @@ static const char *const ways[] = {"with", "without", "note"};
 // the file), so that it never reads the words: one line for each line
 // printed, in the same order, its fields split by tabs: "verdict WAY",
 // "clue WAY WEIGHT RULE", "rom SIZE HEADER", "advice WAY HEADER", or
-// "failure KIND" for the line of trouble, wherever that went. A WAY is
+// "failure KIND" for the line of trouble, wherever that went; for an
+// archive, "patch PATH" for the line that heads a patch's block (its path
+// shown as printed) and "gap" for the empty line between blocks. A WAY is
 // with, without or unknown (note for a clue that points neither way), a
 // HEADER with, without, unknown or small, a RULE the rule's name or "-".
 static FILE *results;
@@ -86,7 +91,7 @@ static const char *grouped(uint64_t n)
 	return s;
 }
 
-static const char usage_line[] = "usage: %s [--release <file>]... <patch.ips> [<rom>]\n";
+static const char usage_line[] = "usage: %s [--release <file>]... <patch.ips | release.zip> [<rom>]\n";
 
 static int usage(const char *me, int status)
 {
@@ -96,7 +101,9 @@ static int usage(const char *me, int status)
 	puts("Tells whether an IPS patch was made for a ROM with the 512-byte copier header or\n"
 	     "without it: 0 with (convert it with ips-headerless), 1 without, 2 cannot tell,\n"
 	     "3 trouble. Each --release file is another file of the patch's release (its\n"
-	     "readme, a twin, a BPS or UPS of it), whose evidence is weighed too. Given the\n"
+	     "readme, a twin, a BPS or UPS of it), whose evidence is weighed too; a .zip, .7z\n"
+	     "or .rar gives its files. Given a release's archive in place of the patch, it\n"
+	     "tells of each IPS patch inside, with the other files as its release. Given the\n"
 	     "ROM, it reads only its size and says what to do for it.");
 	return status;
 }
@@ -115,6 +122,192 @@ static int rom_size(const char *name, const char *shown_name, uint64_t &size)
 	if (printed_into)
 		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
 	return 0;
+}
+
+// The verdict's lines, and with a ROM (rom_name not null), the ROM's; the
+// status that the verdict exits with.
+static int say_verdict(const judgement &j, const char *rom_name, uint64_t size)
+{
+	puts(first_line[j.v]);
+	tell("verdict\t%s", data_ways[j.v]);
+	for (const clue &c : j.clues) {
+		static char text[shown_max];
+		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
+		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, *c.rule ? c.rule : "-");
+	}
+	if (rom_name) {
+		rom_header h = header_of(size);
+		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
+		if (size < smallest_rom) {
+			puts("too small for a SNES ROM");
+			tell("rom\t%llu\tsmall", (unsigned long long)size);
+		} else {
+			tell("rom\t%llu\t%s", (unsigned long long)size, data_headers[h]);
+			if (h == rom_with)
+				printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
+			else if (h == rom_without)
+				printf("%s, no copier header\n", size_words(size).c_str());
+			else
+				puts("neither a whole number of KiB nor that plus 512");
+			puts(advice[j.v][h]);
+			tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
+		}
+	}
+	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
+}
+
+// Whether the file called name is an archive, by its first bytes.
+static bool is_archive(const char *name)
+{
+	unsigned char head[8];
+	int fd = open_for_size(name);
+	if (fd < 0)
+		return false;
+	long got = read_file(fd, head, sizeof head);
+	close_file(fd);
+	return got > 0 && packing_of(head, size_t(got)) != pack_none;
+}
+
+// A file whole, up to the largest entry an archive's is compared with.
+static bool read_whole(const char *name, std::vector<unsigned char> &bytes)
+{
+	int fd = open_input(name);
+	uint64_t size;
+	if (fd < 0)
+		return false;
+	bool ok = size_of(fd, size) && size <= entry_most;
+	if (ok) {
+		bytes.resize(size_t(size));
+		for (size_t got = 0; ok && got < bytes.size();) {
+			long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+			ok = k > 0;
+			got += ok ? size_t(k) : 0;
+		}
+	}
+	close_file(fd);
+	return ok;
+}
+
+// The --release files: any file is read from its path, and an archive
+// gives its entries. The archive that holds the patch (mine, its bytes) as
+// one of its entries gives the rest as they are placed in it, and
+// my_path the patch's place there, so that its folder says which readmes
+// speak for it; any other archive's entries are placed in a folder of the
+// archive's name, as if unpacked beside it. An archive that cannot be read
+// is trouble, as the release it holds would be missing.
+static int release_files(const std::vector<std::string> &release, const std::vector<unsigned char> *mine,
+                         std::vector<release_file> &files, std::vector<std::vector<archive_file>> &unpacked,
+                         std::string &my_path)
+{
+	unpacked.reserve(release.size());
+	bool placed = false;
+	for (const std::string &f : release) {
+		if (!is_archive(f.c_str())) {
+			files.push_back({f, nullptr, ""});
+			continue;
+		}
+		unpacked.emplace_back();
+		std::vector<archive_file> &inside = unpacked.back();
+		std::string why;
+		static char name[shown_max], text[shown_max];
+		if (!unpack_file(f.c_str(), inside, why))
+			return trouble("archive", say(stdout, exit_trouble, "cannot read archive %s: %s",
+			                              shown(f.c_str(), name, sizeof name), shown(why.c_str(), text, sizeof text)));
+		if (is_document(inside)) {
+			// A Word or OpenDocument readme: one file, read as one.
+			inside.clear();
+			files.push_back({f, nullptr, ""});
+			continue;
+		}
+		const archive_file *me = nullptr;
+		for (const archive_file &a : inside)
+			if (!placed && mine && a.unread.empty() && a.bytes == *mine)
+				me = &a;
+		if (me) {
+			placed = true;
+			my_path = me->path;
+		}
+		for (const archive_file &a : inside)
+			if (&a != me)
+				files.push_back({me ? a.path : f + "/" + a.path, &a.bytes, a.unread});
+	}
+	return 0;
+}
+
+// A release as downloaded: each IPS patch in the archive, judged with the
+// other files as its release, in a block headed by its path there. One
+// patch exits with its verdict's status; several with 0 when each got a
+// verdict, 2 when any could not be told, 3 when any could not be read.
+static int check_archive(const char *name, const char *shown_name, const std::vector<std::string> &release,
+                         const char *rom_name, uint64_t size)
+{
+	std::vector<archive_file> inside;
+	std::string why;
+	static char text[shown_max];
+	if (!unpack_file(name, inside, why))
+		return trouble("archive", say(stdout, exit_trouble, "cannot read archive %s: %s", shown_name,
+		                              shown(why.c_str(), text, sizeof text)));
+	if (is_document(inside))
+		return trouble("not-ips",
+		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", shown_name));
+	std::vector<release_file> extra;
+	std::vector<std::vector<archive_file>> unpacked;
+	std::string unused;
+	if (int status = release_files(release, nullptr, extra, unpacked, unused))
+		return status;
+	// The patches, by their first bytes; and those whose bytes could not be
+	// had (encrypted, say) by their name, so that none goes unsaid.
+	std::vector<size_t> patches;
+	bool any_read = false;
+	for (size_t i = 0; i < inside.size(); i++) {
+		const archive_file &a = inside[i];
+		bool read = kind_by_content(a.bytes.data(), a.bytes.size()) == release_ips;
+		size_t n = a.path.size();
+		bool named = n > 4 && a.path[n - 4] == '.' && tolower(a.path[n - 3]) == 'i' && tolower(a.path[n - 2]) == 'p' &&
+		             tolower(a.path[n - 1]) == 's';
+		if (read || (!a.unread.empty() && named))
+			patches.push_back(i);
+		any_read = any_read || read;
+	}
+	if (!any_read) {
+		// An encrypted patch is still a patch the user has: say which.
+		for (const archive_file &a : inside)
+			if (!a.unread.empty())
+				return trouble("no-patch", say(stdout, exit_trouble, "no IPS patch in archive %s that could be read: %s: %s",
+				                               shown_name, shown(a.path.c_str(), text, sizeof text), a.unread.c_str()));
+		return trouble("no-patch", say(stdout, exit_trouble, "no IPS patch in archive %s", shown_name));
+	}
+	int worst = -1;
+	for (size_t k = 0; k < patches.size(); k++) {
+		const archive_file &me = inside[patches[k]];
+		if (k) {
+			putchar('\n');
+			tell("gap");
+		}
+		printf("%s: %s\n", shown_name, shown(me.path.c_str(), text, sizeof text));
+		tell("patch\t%s", text);
+		evidence e;
+		int status;
+		if (!me.unread.empty()) {
+			status = trouble("patch-unreadable",
+			                 say(stdout, exit_trouble, "cannot read patch %s: %s", text, me.unread.c_str()));
+		} else if (gather_bytes(me.bytes.data(), me.bytes.size(), e) < 0) {
+			status = trouble("patch-unreadable",
+			                 say(stdout, exit_trouble, "cannot read patch %s: %s", text, strerror(errno)));
+		} else {
+			std::vector<release_file> files = extra;
+			for (const archive_file &a : inside)
+				if (&a != &me)
+					files.push_back({a.path, &a.bytes, a.unread});
+			status = say_verdict(combine(judge(e), read_release({me.path, &me.bytes, ""}, files)), rom_name, size);
+		}
+		if (patches.size() == 1)
+			return status;
+		// Trouble over "cannot tell" over a verdict either way.
+		int rank = status == exit_trouble ? 2 : status == exit_unknown ? 1 : 0;
+		worst = std::max(worst, rank);
+	}
+	return worst == 2 ? exit_trouble : worst == 1 ? exit_unknown : 0;
 }
 
 static int check(int argc, char **argv)
@@ -168,7 +361,7 @@ static int check(int argc, char **argv)
 	if (got < 0)
 		return trouble("patch-unreadable",
 		               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err)));
-	if (got > 0)
+	if (got > 0 && !is_archive(names[0]))
 		return trouble("not-ips",
 		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
 
@@ -190,36 +383,29 @@ static int check(int argc, char **argv)
 			               say(stderr, exit_trouble, "release file and standard output are the same file: %s",
 			                   shown(f.c_str(), release_name, sizeof release_name)));
 	}
+	if (got > 0)
+		return check_archive(names[0], patch_name, release, names.size() == 2 ? rom_name : nullptr, size);
 
 	judgement j = judge(e);
-	if (!release.empty())
+	bool any_archive = false;
+	for (const std::string &f : release)
+		any_archive = any_archive || is_archive(f.c_str());
+	if (any_archive) {
+		// The patch is compared with the archives' entries, to find where
+		// in one of them it is.
+		std::vector<unsigned char> mine;
+		bool held = read_whole(names[0], mine);
+		std::vector<release_file> files;
+		std::vector<std::vector<archive_file>> unpacked;
+		std::string my_path = names[0];
+		if (int status = release_files(release, held ? &mine : nullptr, files, unpacked, my_path))
+			return status;
+		j = combine(j, read_release(release_file{my_path, held ? &mine : nullptr, ""}, files));
+	} else if (!release.empty()) {
 		j = combine(j, read_release(names[0], release));
-	puts(first_line[j.v]);
-	tell("verdict\t%s", data_ways[j.v]);
-	for (const clue &c : j.clues) {
-		static char text[shown_max];
-		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
-		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, *c.rule ? c.rule : "-");
 	}
-	if (names.size() == 2) {
-		rom_header h = header_of(size);
-		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
-		if (size < smallest_rom) {
-			puts("too small for a SNES ROM");
-			tell("rom\t%llu\tsmall", (unsigned long long)size);
-		} else {
-			tell("rom\t%llu\t%s", (unsigned long long)size, data_headers[h]);
-			if (h == rom_with)
-				printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
-			else if (h == rom_without)
-				printf("%s, no copier header\n", size_words(size).c_str());
-			else
-				puts("neither a whole number of KiB nor that plus 512");
-			puts(advice[j.v][h]);
-			tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
-		}
-	}
-	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
+	int status = say_verdict(j, names.size() == 2 ? rom_name : nullptr, size);
+	return status;
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "names.h"
 #include "platform.h"
 #include "readme.h"
+#include "unpack.h"
 
 #include <algorithm>
 #include <cctype>
@@ -396,13 +397,23 @@ static std::string quoted(const std::string &text)
 struct item {
 	std::string path;
 	release_kind kind;
+	const std::vector<unsigned char> *held; // an archive's entry, or null: on disk at path
+	bool zipped;                            // a zip: a .docx or .odt readme, read whole
 };
 
 // Reads a file whole, or false with a note's reason; one larger than cap
 // is not read, or with only_start, read up to cap.
-static bool load(const std::string &path, size_t cap, bool only_start, std::vector<unsigned char> &bytes,
-                 std::string &why)
+static bool load(const std::string &path, const std::vector<unsigned char> *held, size_t cap, bool only_start,
+                 std::vector<unsigned char> &bytes, std::string &why)
 {
+	if (held) {
+		if (held->size() > cap && !only_start) {
+			why = "too large to be lined up (" + size_words(held->size()) + ")";
+			return false;
+		}
+		bytes.assign(held->begin(), held->begin() + long(std::min(held->size(), cap)));
+		return true;
+	}
 	int fd = open_for_size(path.c_str());
 	if (fd < 0) {
 		why = std::string("cannot open it: ") + strerror(errno);
@@ -597,11 +608,32 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 
 release_view read_release(const std::string &patch_path, const std::vector<std::string> &files)
 {
+	std::vector<release_file> on_disk;
+	for (const std::string &f : files)
+		on_disk.push_back({f, nullptr, ""});
+	return read_release(release_file{patch_path, nullptr, ""}, on_disk);
+}
+
+release_view read_release(const release_file &patch, const std::vector<release_file> &files)
+{
 	release_view v;
 	notes n;
 	std::vector<item> items;
-	int pfd = open_for_size(patch_path.c_str());
-	for (const std::string &f : files) {
+	const std::string &patch_path = patch.path;
+	int pfd = patch.bytes ? -1 : open_for_size(patch_path.c_str());
+	for (const release_file &rf : files) {
+		const std::string &f = rf.path;
+		if (!rf.unread.empty()) {
+			n.add(f, rf.unread + ": not used");
+			continue;
+		}
+		if (rf.bytes) {
+			if (rf.bytes == patch.bytes)
+				continue; // the patch given as a file of its own release
+			const std::vector<unsigned char> &b = *rf.bytes;
+			items.push_back({f, kind_by_content(b.data(), b.size()), rf.bytes, b.size() >= 4 && memcmp(b.data(), "PK\x03\x04", 4) == 0});
+			continue;
+		}
 		int fd = open_for_size(f.c_str());
 		if (fd < 0) {
 			n.add(f, std::string("cannot open it: ") + strerror(errno) + ": not used");
@@ -622,7 +654,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 		else if (got < 0)
 			n.add(f, std::string("cannot read it: ") + strerror(err) + ": not used");
 		else
-			items.push_back({f, kind_by_content(head, size_t(got))});
+			items.push_back({f, kind_by_content(head, size_t(got)), nullptr, got >= 4 && memcmp(head, "PK\x03\x04", 4) == 0});
 	}
 	if (pfd >= 0)
 		close_file(pfd);
@@ -670,9 +702,11 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 		std::string text;
 		if (it.kind != release_other)
 			continue;
-		if (!load(it.path, text_cap, true, bytes, why))
+		// A zip is read whole, or it cannot be opened: its directory is at
+		// its end.
+		if (!load(it.path, it.held, it.zipped ? size_t(entry_most) : text_cap, !it.zipped, bytes, why))
 			n.add(it.path, why + ": not used");
-		else if (!readme_text(bytes.data(), bytes.size(), text))
+		else if (!document_text(bytes.data(), bytes.size(), text) && !readme_text(bytes.data(), bytes.size(), text))
 			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
 		else if (!in_scope(patch_path, it.path, paths))
 			n.add(it.path, "in the folder of other patches: not read for this one");
@@ -685,7 +719,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	patch_image mine;
 	bool lined = false;
 	why.clear();
-	if (load(patch_path, patch_cap, false, my_bytes, why)) {
+	if (load(patch_path, patch.bytes, patch_cap, false, my_bytes, why)) {
 		mine = image_of(my_bytes.data(), my_bytes.size());
 		v.ines = mine.ines;
 		lined = !mine.blocks.empty();
@@ -709,7 +743,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 		}
 		if (it.kind == release_ips && !lined)
 			continue;
-		if (!load(it.path, patch_cap, false, bytes, why)) {
+		if (!load(it.path, it.held, patch_cap, false, bytes, why)) {
 			n.add(it.path, why + ": not used");
 			continue;
 		}

@@ -116,6 +116,13 @@ struct release_view {
 	bool ines = false; // the patch writes an iNES header
 };
 release_view read_release(const std::string &patch_path, const std::vector<std::string> &files);
+// The same, for files that may be held in memory: an archive's entries.
+struct release_file {
+	std::string path;                               // on disk, or the entry's path inside its archive
+	const std::vector<unsigned char> *bytes = nullptr; // the entry's bytes, or null: read from path
+	std::string unread;                             // why an entry's bytes could not be had, or empty
+};
+release_view read_release(const release_file &patch, const std::vector<release_file> &files);
 
 // The verdict of the bytes and of the release together, with every clue:
 // any disagreement is "cannot tell"; strong votes decide unless the bytes

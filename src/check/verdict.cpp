@@ -837,18 +837,37 @@ static void gather_queued(evidence &e, queue &q, const ips_record &rec)
 	__builtin_prefetch(&e.written[(rec.off + rec.len - 1) >> 6], 1);
 }
 
+static int gather_from(reader &r, evidence &e);
+
 int gather_patch(int fd, evidence &e)
 {
 	// Room for a queued copy of 64 bytes past a payload at the buffer's end
 	// (rec.data has it, a 65535-byte array that holds such a record whole).
 	static unsigned char buf[(1 << 16) + queue::longest];
+	reader r = make_reader(fd, buf, 1 << 16);
+	return gather_from(r, e);
+}
+
+int gather_bytes(const unsigned char *p, size_t n, evidence &e)
+{
+	// A copy, for the same room past its end.
+	std::vector<unsigned char> held(n + queue::longest);
+	if (n)
+		memcpy(held.data(), p, n);
+	reader r = make_reader(-1, held.data(), n);
+	r.end = n;
+	r.eof = true;
+	return gather_from(r, e);
+}
+
+static int gather_from(reader &r, evidence &e)
+{
 	static ips_record rec;
 	static queue q;
 	if (!make_room(e)) {
 		errno = ENOMEM;
 		return -1;
 	}
-	reader r = make_reader(fd, buf, 1 << 16);
 	bool is_patch = ips_read_magic(r);
 	int got = ips_end;
 	q.size = 0;

@@ -135,6 +135,8 @@ bool gather(evidence &e, const ips_record &rec);
 // does not begin with the magic. A patch that ends inside a record is read
 // (0), and e.cut says so.
 int gather_patch(int fd, evidence &e);
+// The same, for the n bytes at p (an archive's entry).
+int gather_bytes(const unsigned char *p, size_t n, evidence &e);
 
 // The verdict and its clues, by the rules in verdict.cpp's table.
 judgement judge(const evidence &e);
