@@ -215,7 +215,7 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 {
 	int ofd = open_output(oname);
 	if (ofd < 0)
-		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
+		return say(rep, exit_fail, "cannot create output %s: %s", out_name, open_failure(oname, errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
 	bool trailer = false;
@@ -291,7 +291,7 @@ int convert(const char *iname, const char *oname, size_t cap)
 	int status = exit_fail;
 	int ifd = open_input(iname);
 	if (ifd < 0) {
-		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(errno));
+		say(rep, exit_fail, "cannot open input %s: %s", in_name, open_failure(iname, errno));
 	} else if (kind_of(ifd) == kind_dir) {
 		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(EISDIR));
 	} else if (same_file(ifd, 1)) {

@@ -57,6 +57,12 @@ const check_case cases[] = {
 	{"no patch", "", {"none.ips"}, -1, 3, "cannot open patch none.ips: No such file or directory", ""},
 	{"no ROM", with, {"p.ips", "none.sfc"}, -1, 3, "cannot open ROM none.sfc: No such file or directory", ""},
 	{"no arguments", "", {}, -1, 3, usage_start, ""},
+	{"a pattern as the patch", with, {"*.ips"}, -1, 3,
+	 "cannot open patch *.ips: no such file, and this program does not expand wildcards (* and ?): name each file",
+	 ""},
+	{"a pattern as the ROM", with, {"p.ips", "*.sfc"}, -1, 3,
+	 "cannot open ROM *.sfc: no such file, and this program does not expand wildcards (* and ?): name each file",
+	 ""},
 
 	// the ROM: only its size, never waiting, and no advice for a file too small to be one
 	{"a FIFO as the ROM", with, {"p.ips", "rom.sfc"}, fifo, 3,

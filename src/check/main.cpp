@@ -75,7 +75,7 @@ static int rom_size(const char *name, const char *shown_name, uint64_t &size)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
-		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, strerror(errno));
+		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, open_failure(name, errno));
 	bool sized = size_of(rfd, size), printed_into = same_file(rfd, 1);
 	close_file(rfd);
 	if (!sized)
@@ -115,7 +115,7 @@ static int check(int argc, char **argv)
 
 	int fd = open_input(names[0]);
 	if (fd < 0)
-		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, open_failure(names[0], errno));
 	if (kind_of(fd) == kind_dir) {
 		close_file(fd);
 		return say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(EISDIR));

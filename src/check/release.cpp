@@ -2,6 +2,7 @@
 
 #include "copier.h"
 #include "ips_record.h"
+#include "message.h"
 #include "names.h"
 #include "platform.h"
 #include "readme.h"
@@ -405,7 +406,7 @@ static bool load(const std::string &path, size_t cap, bool only_start, std::vect
 {
 	int fd = open_for_size(path.c_str());
 	if (fd < 0) {
-		why = std::string("cannot open it: ") + strerror(errno);
+		why = std::string("cannot open it: ") + open_failure(path.c_str(), errno);
 		return false;
 	}
 	uint64_t size;
@@ -604,7 +605,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	for (const std::string &f : files) {
 		int fd = open_for_size(f.c_str());
 		if (fd < 0) {
-			n.add(f, std::string("cannot open it: ") + strerror(errno) + ": not used");
+			n.add(f, std::string("cannot open it: ") + open_failure(f.c_str(), errno) + ": not used");
 			continue;
 		}
 		unsigned char head[8];
