@@ -1075,8 +1075,6 @@ static std::string header_place(int map, int k, const sighting &s, const reading
 	       place(s.first.first, r) + times(s.count);
 }
 
-// The writes of the parts from first to last, each part under each map
-// once, however many records write it.
 // How many of the null shifts' header places small records write into.
 static unsigned header_chance(const evidence &e, int map)
 {
@@ -1087,6 +1085,8 @@ static unsigned header_chance(const evidence &e, int map)
 	return n;
 }
 
+// The writes of the parts from first to last, each part under each map
+// once, however many records write it.
 template <int first, int last> static void writes_parts(const measures &m, const reading &r, findings &out)
 {
 	for (int map = 0; map < n_maps; map++)
