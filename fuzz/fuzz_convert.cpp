@@ -32,18 +32,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	check(fp && fwrite(data, 1, size, fp) == size && fclose(fp) == 0, "cannot write the input");
 	unlink(out_path.c_str());
 
-	// Buffers of every size, down to one byte, reach refills, copies that
-	// cross a buffer's end and direct reads on small inputs; the last byte
-	// of the input chooses one.
-	static const size_t caps[] = {1, 2, 3, 5, 8, 64, 100, 4095, 4096, 5000, buffer_size};
-	size_t cap = caps[size ? data[size - 1] % (sizeof caps / sizeof *caps) : 0];
-	int status = convert(in_path.c_str(), out_path.c_str(), cap);
-	const std::string output = slurp(out_path);
-
 	std::string target(0x400, 0);
 	for (size_t i = 0; i < target.size(); i++)
 		target[i] = char(i * 13 + 5);
 	applied before = apply_patch(input, target);
+
+	// Buffers of every size, down to one byte, reach refills, copies that
+	// cross a buffer's end and direct reads on small inputs; the last byte
+	// of the input chooses one. One that the input or the output (a cut
+	// record comes out whole, up to 64 KiB) would fill more than 64 times
+	// gives way to the next larger: a call a byte made nine tenths of the
+	// fuzzer's time, and reached nothing that 64 refills do not.
+	static const size_t caps[] = {1, 2, 3, 5, 8, 64, 100, 4095, 4096, 5000, buffer_size};
+	const size_t n_caps = sizeof caps / sizeof *caps;
+	const size_t most = size + (before.state == applied::cut ? 0xFFFF : 0);
+	size_t pick = size ? data[size - 1] % n_caps : 0;
+	while (pick + 1 < n_caps && caps[pick] * 64 < most)
+		pick++;
+	size_t cap = caps[pick];
+	int status = convert(in_path.c_str(), out_path.c_str(), cap);
+	const std::string output = slurp(out_path);
+
 	applied after = apply_patch(output, target.substr(0x200));
 	bool complete = after.state == applied::ok && after.end == output.size();
 
