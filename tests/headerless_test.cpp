@@ -19,7 +19,7 @@ namespace {
 // in.bytes by the case's wrapper, an output FIFO is read by it.
 enum class setup { none, no_input, input_dir, hard_link, sym_link, fifo_input, fifo_output };
 
-struct cli_case {
+struct headerless_case {
 	const char *name;
 	std::string input;                 // in.ips
 	std::string report;                // standard output; "{prog}" is the program
@@ -107,7 +107,7 @@ const std::string waiting_input = big_patch.substr(0, big_patch.size() - 100);
 
 // The program ended by a signal while it waits for more input: the output
 // it had started is empty.
-cli_case signalled(const char *name, const char *sig, int number)
+headerless_case signalled(const char *name, const char *sig, int number)
 {
 	return {.name = name,
 	        .input = waiting_input,
@@ -138,7 +138,7 @@ std::vector<std::string> failing(const char *call, const char *file, int nth, co
 	        "-e", std::string("inject=") + call + ":error=" + error + ":when=" + std::to_string(nth)};
 }
 
-const cli_case cases[] = {
+const headerless_case cases[] = {
 	// conversions
 	{.name = "two records, moved down",
 	 .input = two_records + marker,
@@ -673,7 +673,7 @@ std::string replaced(std::string s, const std::string &from, const std::string &
 }
 
 // One case; a failed ASSERT ends only this case.
-void check(const cli_case &c)
+void check(const headerless_case &c)
 {
 	scratch_dir tmp;
 	ASSERT_FALSE(tmp.path.empty());
@@ -733,7 +733,7 @@ void check(const cli_case &c)
 // skipped where strace is missing.
 void check_all(bool traced)
 {
-	for (const cli_case &c : cases) {
+	for (const headerless_case &c : cases) {
 		SCOPED_TRACE(c.name);
 		bool strace = !c.wrapper.empty() && c.wrapper[0] == "strace";
 		if (strace == traced && !(c.unix_only && windows_program()))
@@ -741,19 +741,19 @@ void check_all(bool traced)
 	}
 }
 
-TEST(cli, cases)
+TEST(headerless, cases)
 {
 	check_all(false);
 }
 
-TEST(cli_strace, injected_errors)
+TEST(headerless_strace, injected_errors)
 {
 	check_all(true);
 }
 
 // Killed outright, the program leaves what it wrote, but the magic is
 // written last: what is there never reads as a patch.
-TEST(cli, killed_outright_leaves_no_patch)
+TEST(headerless, killed_outright_leaves_no_patch)
 {
 	if (windows_program())
 		GTEST_SKIP() << "Wine has no FIFO input";
