@@ -21,7 +21,7 @@ const queue = [];
 let running = null;
 let nextId = 0;
 
-// ----- The worker, made again when a running job is cancelled.
+// ---- The worker, made again when a running job is cancelled ----
 
 let worker = null;
 function startWorker() {
@@ -62,7 +62,7 @@ function finishJob(c) {
   pump();
 }
 
-// ----- A card's life: queued, reading, checking, converting, done.
+// ---- A card's life: queued, reading, checking, converting, done ----
 
 function setState(c, words) {
   c.state.textContent = words;
@@ -142,7 +142,7 @@ function cancel(c) {
   pump();
 }
 
-// ----- Cards.
+// ---- Cards ----
 
 function makeCard(file, path, parent, level, release = [], releaseName = null) {
   const section = element('section', 'result queued');
@@ -242,7 +242,7 @@ function showResult(c) {
   box.append(reportPart(d, whole));
 }
 
-// ----- The .zip of every card's main download, made when asked for.
+// ---- The .zip of every card's main download, made when asked for ----
 
 function mains() {
   const out = [];
@@ -307,7 +307,7 @@ function updateTally() {
   }
 }
 
-// ----- The ROM.
+// ---- The ROM ----
 
 const romUrls = new Map();
 
@@ -343,7 +343,7 @@ function showRom(file) {
   pump();
 }
 
-// ----- What was chosen or dropped.
+// ---- What was chosen or dropped ----
 
 // A release's .zip: a heading with the entries that are not patches on one
 // line, and a card for each patch, judged with the others.

@@ -73,7 +73,7 @@ bool is_patch_kind(release_kind k)
 	return k != release_other;
 }
 
-// --- Folders -------------------------------------------------------------
+// ---- Folders ----
 
 // A path's folders, as written: "." dropped, ".." taken back where it can.
 static std::vector<std::string> folders_of(const std::string &path)
@@ -123,7 +123,7 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 	return true;
 }
 
-// --- BPS and UPS ---------------------------------------------------------
+// ---- BPS and UPS ----
 
 // The variable-length numbers of BPS and UPS: seven bits a byte, the last
 // byte's top bit set, each longer form counting on from the shorter ones.
@@ -148,7 +148,7 @@ bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
 }
 
-// --- Lining up -----------------------------------------------------------
+// ---- Lining up ----
 
 patch_image image_of(const unsigned char *p, size_t n)
 {
@@ -370,7 +370,7 @@ int unique_shift(const agreement at[3], double least, double others, uint64_t fe
 	return -1;
 }
 
-// --- Reading the release -------------------------------------------------
+// ---- Reading the release ----
 
 static const long shifts[3] = {0, long(header_size), -long(header_size)};
 
@@ -723,7 +723,7 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	return v;
 }
 
-// --- Weighing it all -----------------------------------------------------
+// ---- Weighing it all ----
 
 static const char *const way_names[] = {"with", "without"};
 
