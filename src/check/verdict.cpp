@@ -573,10 +573,11 @@ static void scan_fresh(evidence &e, const piece &rec)
 }
 
 // ---- The cartridge's internal header ----
-// 64 bytes at a fixed place of each map, 0x200 later in a file with a copier header. Patches that fix the
-// checksum, set the map mode or the ROM size, rename the game or move a
-// vector write exactly there, and small writes there are rarely anything
-// else; a large block across it says nothing.
+// 64 bytes at a fixed place of each map, 0x200 later in a file with a
+// copier header. Patches that fix the checksum, set the map mode or the ROM
+// size, rename the game or move a vector write exactly there, and small
+// writes there are rarely anything else; a large block across it says
+// nothing.
 
 static const uint32_t header_at[n_maps] = {0x7FC0, 0xFFC0, 0x40FFC0};
 
@@ -1310,9 +1311,8 @@ static const rule rules[] = {
 };
 
 // ---- The decision ----
-// Measured as above (the weights alone, without the test of
-// places, decide 87 of the 127 right and none wrong, and 0.16% of chance
-// frames):
+// Measured as above (the weights alone, without the test of places, decide
+// 87 of the 127 right and none wrong, and 0.16% of chance frames):
 
 // A verdict needs the weight of a strong clue, or a fair and a weak one:
 // with 2, a lone fair clue decides, and 4.6% of chance frames get a
