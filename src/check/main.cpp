@@ -62,10 +62,10 @@ static int usage(const char *me, int status)
 	if (status == exit_trouble)
 		return status;
 	puts("Tells whether an IPS patch was made for a ROM with the 512-byte copier header or\n"
-	     "without it: 0 with (convert it with ips-headerless), 1 without, 2 cannot tell,\n"
-	     "3 trouble. Each --release file is another file of the patch's release (its\n"
-	     "readme, a twin, a BPS or UPS of it), whose evidence is weighed too. Given the\n"
-	     "ROM, it reads only its size and says what to do for it.");
+	     "without it: 0 with, 1 without, 2 cannot tell, 3 trouble. Each --release file is\n"
+	     "another file of the patch's release (its readme, a twin, a BPS or UPS of it),\n"
+	     "whose evidence is weighed too. Given the ROM, it reads only its size, and the\n"
+	     "last line says what to do for that ROM.");
 	return status;
 }
 
