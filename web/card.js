@@ -135,6 +135,8 @@ function plainFailure(line) {
     return 'This file is not an IPS patch: it does not begin with PATCH.';
   if (line.startsWith('input ends inside'))
     return 'The patch is cut short: download it again.';
+  if (/writes an iNES header/.test(line))
+    return 'This is a patch for a NES ROM, which has no 512-byte copier header: use it as it is.';
   if (/cannot be moved to 454f46/.test(line))
     return 'One record would land where every IPS patcher reads the end of the patch, so it cannot be converted safely.';
   if (line.startsWith('cannot read input'))
