@@ -1,6 +1,7 @@
 // Fuzzes the whole conversion in one process: it runs on every input, and
 // whatever it accepts must come out as a complete patch that does to the
-// headerless target what the input did to the headered one.
+// headerless target what the input did to the headered one; a NES patch,
+// which writes its iNES header at 0, is refused and writes nothing.
 #include "apply.h"
 #include "convert.h"
 #include "fuzz.h"
@@ -23,6 +24,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 	int null = open("/dev/null", O_WRONLY);
 	check(null >= 0 && dup2(null, 1) == 1, "cannot silence the report");
 	return 0;
+}
+
+// Whether a record of the patch, whole or cut after its first four bytes,
+// writes a NES ROM's header, "NES" and 1A, at 0.
+static bool writes_ines(const std::string &patch, const applied &read)
+{
+	size_t at = 5;
+	for (const patch_record &r : read.records) {
+		if (r.off == 0 && !r.is_rle && r.len >= 4 && patch.compare(at + 5, 4, "NES\x1a") == 0)
+			return true;
+		at += 5 + (r.is_rle ? 3 : r.len);
+	}
+	// The record that the patch ends inside.
+	return read.state == applied::cut && patch.size() >= at + 9 && patch.compare(at, 3, std::string(3, 0)) == 0 &&
+	       (uint8_t(patch[at + 3]) << 8 | uint8_t(patch[at + 4])) >= 4 && patch.compare(at + 5, 4, "NES\x1a") == 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	check(status == 0 || status == 1, "exit status other than 0 or 1");
 	if (before.state == applied::no_magic) {
 		check(status == 1 && output.empty(), "an input without the magic was not refused");
+	} else if (writes_ines(input, before)) {
+		check(status == 1 && output.empty(), "a NES patch was converted");
 	} else if (status == 0) {
 		check(before.state != applied::cut, "an input that ends inside a record passed");
 		check(complete, "a finished conversion wrote an incomplete patch");
