@@ -72,8 +72,10 @@ const char *shown(const char *name, char *buf, size_t cap)
 
 const char *open_failure(const char *name, int err)
 {
-	if ((err == ENOENT || err == EINVAL) && strpbrk(name, "*?"))
-		return "no such file, and this program does not expand wildcards (* and ?): name each file";
+	if (err == ENOENT && strpbrk(name, "*?"))
+		return "this program does not expand wildcards (* and ?), and no file has this name: name each file";
+	if (err == EINVAL && strpbrk(name, "*?"))
+		return "this program does not expand wildcards (* and ?): name each file";
 	return strerror(err);
 }
 

@@ -40,6 +40,7 @@ struct check_case {
 const std::string readme = "Apply this patch only to an unheadered ROM.\n";
 const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
 const std::string usage_start = "usage: ";
+const std::string no_wildcards = "this program does not expand wildcards (* and ?)";
 
 const check_case cases[] = {
 	{"made with the header", with, {"p.ips"}, -1, 0, "made for a ROM with the 512-byte header", ""},
@@ -57,12 +58,9 @@ const check_case cases[] = {
 	{"no patch", "", {"none.ips"}, -1, 3, "cannot open patch none.ips: No such file or directory", ""},
 	{"no ROM", with, {"p.ips", "none.sfc"}, -1, 3, "cannot open ROM none.sfc: No such file or directory", ""},
 	{"no arguments", "", {}, -1, 3, usage_start, ""},
-	{"a pattern as the patch", with, {"*.ips"}, -1, 3,
-	 "cannot open patch *.ips: no such file, and this program does not expand wildcards (* and ?): name each file",
-	 ""},
-	{"a pattern as the ROM", with, {"p.ips", "*.sfc"}, -1, 3,
-	 "cannot open ROM *.sfc: no such file, and this program does not expand wildcards (* and ?): name each file",
-	 ""},
+	// Windows, which allows no * or ? in a name, says no more.
+	{"a pattern as the patch", with, {"*.ips"}, -1, 3, "cannot open patch *.ips: " + no_wildcards, ""},
+	{"a pattern as the ROM", with, {"p.ips", "*.sfc"}, -1, 3, "cannot open ROM *.sfc: " + no_wildcards, ""},
 
 	// the ROM: only its size, never waiting, and no advice for a file too small to be one
 	{"a FIFO as the ROM", with, {"p.ips", "rom.sfc"}, fifo, 3,

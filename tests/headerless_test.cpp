@@ -49,8 +49,10 @@ const std::string two_moved =
 const std::string empty_patch = magic + marker;
 // A ROM: neither the magic nor the mark that holds its place in a cut output.
 const std::string rom = hex("78 18 FB 5C 00 80 C0") + std::string(0x400, char(0xFF));
-const std::string no_wildcards =
-	"no such file, and this program does not expand wildcards (* and ?): name each file";
+// What a pattern that names no file gets; Windows allows no * or ? in a name.
+const std::string no_such_pattern =
+	"this program does not expand wildcards (* and ?), and no file has this name: name each file";
+const std::string no_wildcards = "this program does not expand wildcards (* and ?): name each file";
 // What holds the magic's place until the end of a run.
 const std::string held = hex("7F 49 50 53 48");
 // A NES ROM's 16-byte header, as a NES patch writes it at 0.
@@ -325,17 +327,19 @@ const headerless_case cases[] = {
 	 .before = empty_patch},
 	{.name = "a pattern names no file",
 	 .input = two_records + marker,
-	 .report = "cannot open input *.ips: " + no_wildcards + "\n",
+	 .report = "cannot open input *.ips: " + no_such_pattern + "\n",
 	 .status = 1,
 	 .output = empty_patch,
 	 .args = {"*.ips", "out.ips"},
-	 .before = empty_patch},
+	 .before = empty_patch,
+	 .windows_report = "cannot open input *.ips: " + no_wildcards + "\n"},
 	{.name = "a ? in a name that names no file",
 	 .input = two_records + marker,
-	 .report = "cannot open input in?.ips: " + no_wildcards + "\n",
+	 .report = "cannot open input in?.ips: " + no_such_pattern + "\n",
 	 .status = 1,
 	 .output = std::nullopt,
-	 .args = {"in?.ips", "out.ips"}},
+	 .args = {"in?.ips", "out.ips"},
+	 .windows_report = "cannot open input in?.ips: " + no_wildcards + "\n"},
 
 	// an offset that would read as the end marker
 	{.name = "record moved onto 0x454F46 is refused",

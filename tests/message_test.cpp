@@ -61,14 +61,15 @@ struct open_case {
 };
 
 const std::string no_wildcards =
-	"no such file, and this program does not expand wildcards (* and ?): name each file";
+	"this program does not expand wildcards (* and ?), and no file has this name: name each file";
 
 const open_case open_cases[] = {
 	{"a name that is not there", "none.ips", ENOENT, strerror(ENOENT)},
 	{"a pattern that matched nothing", "*.ips", ENOENT, no_wildcards},
 	{"a ? that matched nothing", "game?.ips", ENOENT, no_wildcards},
 	// Windows refuses * and ? in a name with this.
-	{"a pattern as Windows refuses it", "*.ips", EINVAL, no_wildcards},
+	{"a pattern as Windows refuses it", "*.ips", EINVAL,
+	 "this program does not expand wildcards (* and ?): name each file"},
 	{"a file named with a * that cannot be read", "*.ips", EACCES, strerror(EACCES)},
 };
 
