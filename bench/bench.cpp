@@ -1,8 +1,11 @@
-// Times ips-headerless against cp on the same inputs, in interleaved rounds.
+// Times ips-headerless against a copy that syncs (dd conv=fsync) on the same
+// inputs, in interleaved rounds: the conversion puts its patch on the disk
+// before it writes the magic, so a copy that only fills the page cache would
+// not be the same work.
 // Usage: bench PROGRAM DIR ROUNDS SHAPE:SCALE...
 //        bench --check CHECKER PROGRAM DIR ROUNDS SHAPE:SCALE...
 // DIR holds SHAPE-SCALE.ips, made by gen. Per input it prints the median of
-// the per-round ratios to cp (report to /dev/null and to a file), records
+// the per-round ratios to the copy (report to /dev/null and to a file), records
 // and MiB per second, and the peak resident size. With --check it times
 // ips-header-check (CHECKER PATCH) against ips-headerless (PROGRAM PATCH
 // OUT) instead: the median of the per-round ratios, and both peak sizes.
@@ -158,7 +161,7 @@ int main(int argc, char **argv)
 	}
 	const std::string out = dir + "/out.ips", report = dir + "/report.txt";
 
-	printf("%-12s %9s %8s %8s %9s %9s %10s %8s %8s\n", "input", "records", "MiB", "cp ms", "x cp", "x cp+rep",
+	printf("%-12s %9s %8s %8s %9s %9s %10s %8s %8s\n", "input", "records", "MiB", "copy ms", "x copy", "x copy+rep",
 	       "Mrec/s", "MiB/s", "RSS KiB");
 	std::vector<double> all;
 	for (int i = 4; i < argc; i++) {
@@ -174,7 +177,10 @@ int main(int argc, char **argv)
 			for (int k = 0; k < 2; k++) {
 				unlink(out.c_str());
 				if ((k == 0) == (r % 2 == 0)) {
-					cp_t.push_back(measure({"/bin/cp", in, out}, "/dev/null").seconds);
+					cp_t.push_back(measure({"/bin/dd", "if=" + in, "of=" + out, "bs=1M", "conv=fsync",
+					                        "status=none"},
+					                       "/dev/null")
+					                   .seconds);
 				} else {
 					timing t = measure({prog, in, out}, "/dev/null");
 					ips_t.push_back(t.seconds);
@@ -195,7 +201,7 @@ int main(int argc, char **argv)
 		all.push_back(median(to_null));
 		fflush(stdout);
 	}
-	printf("summary: %zu inputs, %d rounds, ratio to cp from %.2fx to %.2fx (median %.2fx)\n", all.size(), rounds,
+	printf("summary: %zu inputs, %d rounds, ratio to the copy from %.2fx to %.2fx (median %.2fx)\n", all.size(), rounds,
 	       *std::min_element(all.begin(), all.end()), *std::max_element(all.begin(), all.end()), median(all));
 	unlink(out.c_str());
 	unlink(report.c_str());

@@ -29,23 +29,47 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
   install(TARGETS ips-headerless ips-header-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/ips-headerless.1 man/ips-header-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # As Debian has them: the manual pages and the changelog compressed with
+  # gzip -9n (no name or time inside, so that the same text gives the same
+  # bytes), the licence as copyright beside the changelog.
+  find_program(GZIP gzip REQUIRED)
+  foreach(text man/ips-headerless.1 man/ips-header-check.1 cmake/changelog.Debian)
+    get_filename_component(name ${text} NAME)
+    add_custom_command(OUTPUT ${name}.gz COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${text} > ${name}.gz
+                       DEPENDS ${text} VERBATIM)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+  endforeach()
+  add_custom_target(compressed ALL DEPENDS ${compressed})
+  install(FILES ${PROJECT_BINARY_DIR}/ips-headerless.1.gz ${PROJECT_BINARY_DIR}/ips-header-check.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
   # ips-header-check loads libarchive only to read a 7z or rar, so the
   # package's Depends, taken from what the programs link, do not name it.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libarchive13)
+  set(CPACK_STRIP_FILES ON)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The ips-headerless authors")
 set(CPACK_PACKAGE_CONTACT "The ips-headerless authors <ips-headerless@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's own revision of the program's version: packaged here, not
+# a Debian native package, and so its changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DESCRIPTION "Many IPS patches for ROM images were made for a copy of the file that \
-carries a 512-byte header. ips-headerless moves every record of such a patch 512 bytes toward \
-the start, clips or drops what falls inside the header, and writes a complete patch for the \
-headerless file, with a report of what happened to each record. ips-header-check tells from a \
-patch's own evidence whether it was made for a ROM with the header. Licence: MIT.")
+# Lines of at most 80 characters, as lintian asks. lintian has no warning
+# or error for the package; its notes of --display-info stay: the .comment
+# section (the compiler's name, 40 bytes) that strip as cpack calls it
+# keeps, and no bind-now or fortified functions, the flags that Debian's
+# own builds add (dpkg-buildflags) and this build leaves to the compiler's
+# defaults.
+set(CPACK_PACKAGE_DESCRIPTION "Many IPS patches for ROM images were made for a copy of the file that
+carries a 512-byte header. ips-headerless moves every record of such a patch
+512 bytes toward the start, clips or drops what falls inside the header, and
+writes a complete patch for the headerless file, with a report of what
+happened to each record. ips-header-check tells from a patch's own evidence
+whether it was made for a ROM with the header. Licence: MIT.")
 include(CPack)

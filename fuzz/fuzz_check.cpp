@@ -13,7 +13,100 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
+
+// Each evidence takes one large zeroed block, three a run. Under
+// AddressSanitizer a large allocation and its free each write the block's
+// whole shadow (1.4 MB for 10.75 MiB) on pages faulted in afresh: two thirds
+// of a run's time, and 140 runs a second. The link (CMakeLists.txt) sends
+// calloc, realloc and free here: a large block, once freed, is kept and
+// handed out again to a calloc of its size, zeroed as calloc's are, by
+// giving the kernel back only the pages that the run touched. What is lost
+// is AddressSanitizer's watch over a kept block between two uses.
+extern "C" void *__real_calloc(size_t n, size_t size);
+extern "C" void *__real_realloc(void *p, size_t size);
+extern "C" void __real_free(void *p);
+
+namespace {
+const size_t kept_least = 1 << 20;
+struct kept_block {
+	void *p;
+	size_t size;
+	bool in_use;
+};
+kept_block kept[8];
+
+kept_block *kept_of(void *p)
+{
+	for (kept_block &b : kept)
+		if (p && b.p == p)
+			return &b;
+	return nullptr;
+}
+
+// Zeros, as a fresh calloc's: the whole pages inside the block are given
+// back (read again as zeros), the ends that share a page with the
+// allocator's own bytes are cleared by hand.
+void clear(const kept_block &b)
+{
+	const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+	uintptr_t from = uintptr_t(b.p), to = from + b.size;
+	uintptr_t inner_from = (from + page - 1) & ~(page - 1), inner_to = to & ~(page - 1);
+	if (inner_from >= inner_to) {
+		memset(b.p, 0, b.size);
+		return;
+	}
+	memset(b.p, 0, inner_from - from);
+	memset(reinterpret_cast<void *>(inner_to), 0, to - inner_to);
+	check(madvise(reinterpret_cast<void *>(inner_from), inner_to - inner_from, MADV_DONTNEED) == 0,
+	      "cannot give back a kept block's pages");
+}
+} // namespace
+
+extern "C" void *__wrap_calloc(size_t n, size_t size)
+{
+	if (size && n > SIZE_MAX / size)
+		return __real_calloc(n, size);
+	size_t total = n * size;
+	if (total < kept_least)
+		return __real_calloc(n, size);
+	for (kept_block &b : kept)
+		if (b.p && !b.in_use && b.size == total) {
+			b.in_use = true;
+			return b.p;
+		}
+	void *p = __real_calloc(n, size);
+	for (kept_block &b : kept)
+		if (p && !b.p) {
+			b = {p, total, true};
+			break;
+		}
+	return p;
+}
+
+extern "C" void __wrap_free(void *p)
+{
+	if (kept_block *b = kept_of(p)) {
+		clear(*b);
+		b->in_use = false;
+		return;
+	}
+	__real_free(p);
+}
+
+extern "C" void *__wrap_realloc(void *p, size_t size)
+{
+	kept_block *b = kept_of(p);
+	if (!b)
+		return __real_realloc(p, size);
+	void *q = __real_realloc(nullptr, size);
+	if (q) {
+		memcpy(q, p, size < b->size ? size : b->size);
+		__wrap_free(p);
+	}
+	return q;
+}
 
 static std::string in_path;
 

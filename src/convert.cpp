@@ -49,11 +49,49 @@ void summarize_into(summary *s)
 	told = s;
 }
 
+// A NES ROM's header, "NES" and 1A at 0 to 3 of its 16 bytes. A NES ROM has
+// no 512-byte copier header: the conversion would drop this record and move
+// every other one 512 bytes into the wrong place.
+static bool writes_ines(const ips_record &rec)
+{
+	return rec.off == 0 && !rec.is_rle && rec.len >= 4 && memcmp(rec.payload, "NES\x1a", 4) == 0;
+}
+
+// The number of the first record that the input's buffer holds and that
+// writes an iNES header, or -1; src is left as it was and reads no more.
+static int64_t ines_ahead(const reader &src)
+{
+	static ips_record rec;
+	reader r = src;
+	r.eof = true; // the file is not read: only what the buffer holds
+	for (int64_t chunkno = 0;; chunkno++) {
+		int got = read_record(r, rec);
+		if (got != ips_read && got != ips_cut)
+			return -1;
+		// The bytes that a record cut at the buffer's end lacks are
+		// zeros, and never complete the signature.
+		if (writes_ines(rec))
+			return chunkno;
+		if (got == ips_cut)
+			return -1;
+	}
+}
+
+// undone: what take_back said, where the output had been opened.
+static int refuse_ines(writer &rep, uint64_t chunkno, const char *undone)
+{
+	return say(rep, exit_fail,
+	           "chunk %" PRIu64 " writes an iNES header at 000000: a patch for a NES ROM, which has no 512-byte "
+	           "copier header, is not converted%s",
+	           chunkno, undone);
+}
+
 // How the conversion ended.
 enum ending {
 	ended,        // at the end marker, or where the input ends between records
 	cut,          // the input ends inside a record
 	cut_offset,   // the input ends inside an offset
+	ines,         // a record writes a NES ROM's header
 	clash,        // a record would move onto the end marker
 	read_failed,  // the input cannot be read
 	write_failed, // the output cannot be written
@@ -72,6 +110,8 @@ static ending convert_records(reader &src, writer &dst, writer &rep, uint64_t &c
 			return ended;
 		if (r == ips_cut_offset)
 			return cut_offset;
+		if (writes_ines(in))
+			return ines;
 		detop(in, out);
 		// A record at 0x454F46 would end the patch for every reader, and
 		// the records after it would silently be lost.
@@ -108,10 +148,13 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 		how = read_failed;
 	if ((how == ended || how == cut || how == cut_offset) && !ips_finish(dst, magic_last))
 		how = write_failed;
-	const char *undone = how == clash || how == read_failed || how == write_failed ? take_back(ofd, out_name) : "";
+	const char *undone =
+		how == ines || how == clash || how == read_failed || how == write_failed ? take_back(ofd, out_name) : "";
 	guard_output(-1);
 	if (told) {
-		static const char *const endings[] = {"ended", "cut", "cut-offset", "clash", "read-failed", "write-failed"};
+		static const char *const endings[] = {"ended", "cut", "cut-offset", "ines", "clash", "read-failed",
+		                                      "write-failed"};
+		static_assert(sizeof endings / sizeof *endings == write_failed + 1, "a word for each ending");
 		told->ending = endings[how];
 	}
 
@@ -122,6 +165,9 @@ static int run(reader &src, const char *in_name, int ofd, const char *out_name, 
 		return say(rep, exit_fail, "input ends inside chunk %" PRIu64, chunkno);
 	case cut_offset:
 		return say(rep, exit_fail, "input ends inside the offset of chunk %" PRIu64, chunkno);
+	case ines:
+		// Past what the input's buffer held before the output was opened.
+		return refuse_ines(rep, chunkno, undone);
 	case clash:
 		return say(rep, exit_fail,
 		           "chunk %" PRIu64 " cannot be moved to %06x: its offset would read as the end marker%s", chunkno,
@@ -186,7 +232,7 @@ static int to_output(reader &src, const char *in_name, const char *oname, const 
 {
 	int ofd = open_output(oname);
 	if (ofd < 0)
-		return say(rep, exit_fail, "cannot create output %s: %s", out_name, strerror(errno));
+		return say(rep, exit_fail, "cannot create output %s: %s", out_name, open_failure(oname, errno));
 	file_kind kind = kind_of(ofd);
 	int status, may;
 	bool trailer = false;
@@ -238,6 +284,19 @@ static int from_input(int ifd, const char *in_name, const char *oname, const cha
 		give_literal(rep, "invalid input file.\n\n");
 		return exit_fail;
 	}
+	// A NES patch writes its header first, as a rule: found in what the
+	// buffer holds, it is refused before the output is opened, so that no
+	// file is created or replaced. One that comes later is refused where it
+	// is met, and the output is taken back.
+	read_ahead(src);
+	if (src.failed)
+		return say(rep, exit_fail, "cannot read input %s%s", in_name, reason(src.err));
+	int64_t nes = ines_ahead(src);
+	if (nes >= 0) {
+		if (told)
+			told->ending = "ines";
+		return refuse_ines(rep, uint64_t(nes), "");
+	}
 	return to_output(src, in_name, oname, out_name, rep, cap);
 }
 
@@ -252,7 +311,7 @@ int convert(const char *iname, const char *oname, size_t cap)
 	int status = exit_fail;
 	int ifd = open_input(iname);
 	if (ifd < 0) {
-		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(errno));
+		say(rep, exit_fail, "cannot open input %s: %s", in_name, open_failure(iname, errno));
 	} else if (kind_of(ifd) == kind_dir) {
 		say(rep, exit_fail, "cannot open input %s: %s", in_name, strerror(EISDIR));
 	} else if (same_file(ifd, 1)) {

@@ -74,7 +74,10 @@ void write_record(writer &fp, const ips_record &rec)
 }
 
 static const char ips_magic[ips_magic_size] = {'P', 'A', 'T', 'C', 'H'};
-static const char held[ips_magic_size] = {0};
+// No patcher reads it as the magic, and no common kind of file begins with
+// it; zeros, which a blank save file or a copier header may begin with,
+// took such a file, named as the output by mistake, for a leftover.
+static const char held[ips_magic_size] = {0x7F, 'I', 'P', 'S', 'H'};
 
 bool ips_starts_patch(const unsigned char *head)
 {

@@ -53,7 +53,7 @@ void write_record(writer &fp, const ips_record &rec);
 const size_t ips_magic_size = 5;
 
 // Whether head, the first ips_magic_size bytes of a file, are a patch's
-// magic, or the zeros that ips_start puts in its place and that a run cut
+// magic, or the mark that ips_start puts in its place and that a run cut
 // short leaves there.
 bool ips_starts_patch(const unsigned char *head);
 
@@ -62,9 +62,10 @@ bool ips_starts_patch(const unsigned char *head);
 int ips_read_magic(reader &fp);
 
 // Begins a patch at the start of fp. With magic_last (fp is a file that can
-// be written at an offset), five zero bytes hold the magic's place until
-// ips_finish writes it, so that an output cut short, by whatever ends the
-// program, never reads as a patch.
+// be written at an offset), a mark of this program's own, 7F "IPSH", holds
+// the magic's place until ips_finish writes it, so that an output cut short,
+// by whatever ends the program, never reads as a patch, and is known for
+// what it is by the next run.
 void ips_start(writer &fp, bool magic_last);
 // Ends the patch with the end marker, and then, with magic_last, writes its
 // magic once all the rest is on the disk: a crash before that leaves no

@@ -1,5 +1,6 @@
 #include "message.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -67,6 +68,15 @@ const char *shown(const char *name, char *buf, size_t cap)
 	if (cap)
 		buf[n] = 0;
 	return buf;
+}
+
+const char *open_failure(const char *name, int err)
+{
+	if (err == ENOENT && strpbrk(name, "*?"))
+		return "this program does not expand wildcards (* and ?), and no file has this name: name each file";
+	if (err == EINVAL && strpbrk(name, "*?"))
+		return "this program does not expand wildcards (* and ?): name each file";
+	return strerror(err);
 }
 
 const char *reason(int err)

@@ -19,6 +19,12 @@ const size_t shown_max = 1 << 13;
 // each byte that is not part of valid UTF-8.
 const char *shown(const char *name, char *buf, size_t cap);
 
+// Why name cannot be opened or created, for errno err: the system's words,
+// but where the name holds a wildcard (* or ?), that the program expands
+// none. Windows allows neither in a name and says only "Invalid argument";
+// elsewhere the shell left the pattern alone as it matched no file.
+const char *open_failure(const char *name, int err);
+
 // ": reason" for errno err, or nothing when err is 0.
 const char *reason(int err);
 

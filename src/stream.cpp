@@ -38,6 +38,16 @@ bool refill(reader &r)
 	return r.end > 0;
 }
 
+void read_ahead(reader &r)
+{
+	while (r.end < r.cap) {
+		size_t got = fill(r, r.buf + r.end, r.cap - r.end);
+		if (!got)
+			return;
+		r.end += got;
+	}
+}
+
 size_t take_slow(reader &r, void *p, size_t n)
 {
 	unsigned char *to = (unsigned char *)p;

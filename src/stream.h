@@ -37,6 +37,10 @@ writer make_writer(int fd, char *buf, size_t cap);
 
 size_t take_slow(reader &r, void *p, size_t n);
 bool refill(reader &r);
+// Reads into the buffer's free room until it is full or the file ends, so
+// that what the input holds next can be looked at before it is taken; a
+// pipe that gives a little at a time fills it as a file does.
+void read_ahead(reader &r);
 void give_slow(writer &w, const void *p, size_t n);
 // Writes what the buffer holds; false once a write has failed.
 bool flush(writer &w);

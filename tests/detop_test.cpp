@@ -1,3 +1,7 @@
+// The move of one record past the 512-byte header: one row a case that a
+// plausible fault at the header's edge would break (0x1FF against 0x200, a
+// record ending exactly at the edge, a run staying a run, no stale bytes
+// from a longer record before it).
 #include "detop.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The record format, the only code that knows the byte layout: each kind of
+// record written and read back byte for byte, every prefix of a patch read
+// as cut where it is cut, and the fields' widths.
 #include "ips_record.h"
 
 #include "patch.h"

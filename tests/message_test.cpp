@@ -1,6 +1,10 @@
+// What both programs print about their files: names shown as one line,
+// the reason a name cannot be opened, and a failure as one line.
 #include "message.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -46,6 +50,34 @@ TEST(message, shown_names)
 		SCOPED_TRACE(c.name);
 		char buf[shown_max];
 		EXPECT_EQ(shown(c.raw.c_str(), buf, c.cap), c.want);
+	}
+}
+
+struct open_case {
+	const char *name;
+	const char *file;
+	int err;
+	std::string want;
+};
+
+const std::string no_wildcards =
+	"this program does not expand wildcards (* and ?), and no file has this name: name each file";
+
+const open_case open_cases[] = {
+	{"a name that is not there", "none.ips", ENOENT, strerror(ENOENT)},
+	{"a pattern that matched nothing", "*.ips", ENOENT, no_wildcards},
+	{"a ? that matched nothing", "game?.ips", ENOENT, no_wildcards},
+	// Windows refuses * and ? in a name with this.
+	{"a pattern as Windows refuses it", "*.ips", EINVAL,
+	 "this program does not expand wildcards (* and ?): name each file"},
+	{"a file named with a * that cannot be read", "*.ips", EACCES, strerror(EACCES)},
+};
+
+TEST(message, open_failures)
+{
+	for (const open_case &c : open_cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(open_failure(c.file, c.err), c.want);
 	}
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-// --- Names -----------------------------------------------------------------
+// ---- Names ----
 
 struct marker_case {
 	const char *name;
@@ -108,7 +108,7 @@ TEST(release, twins_by_name)
 	}
 }
 
-// --- Folders ---------------------------------------------------------------
+// ---- Folders ----
 
 struct scope_case {
 	const char *name, *patch, *readme;
@@ -139,7 +139,7 @@ TEST(release, readme_scope)
 	}
 }
 
-// --- BPS and UPS -------------------------------------------------------------
+// ---- BPS and UPS ----
 
 // BPS and UPS numbers: seven bits a byte, the last with its top bit set.
 std::string varint(uint64_t v)
@@ -232,7 +232,7 @@ TEST(release, kinds_by_content)
 	EXPECT_EQ(kind_by_content(bytes_of("Read me"), 7), release_other);
 }
 
-// --- Lining up ---------------------------------------------------------------
+// ---- Lining up ----
 
 // Bytes that hold no run: each differs from its neighbours.
 std::string varied(size_t n, unsigned seed)
@@ -331,7 +331,7 @@ TEST(release, siblings_lined_up)
 	}
 }
 
-// --- Weighing ----------------------------------------------------------------
+// ---- Weighing ----
 
 vote strong_with{points_with, rule_readme, "readme.txt: \"This patch is for a headered ROM.\""};
 vote strong_without{points_without, rule_readme, "readme.txt: \"Apply it to an unheadered ROM.\""};
@@ -400,7 +400,7 @@ TEST(release, readmes_sizes_siblings_and_twins_are_strong_a_lone_marker_is_not)
 	EXPECT_LT(release_rules[rule_readme_shared].weight, strong);
 }
 
-// --- A whole release, on files ---------------------------------------------------
+// ---- A whole release, on files ----
 
 struct release_file {
 	std::string name, bytes;

@@ -1,3 +1,5 @@
+// The report's rows, formatted with digit tables, against printf's reading
+// of the same format.
 #include "report.h"
 
 #include <climits>

@@ -127,12 +127,13 @@ export function advicePart(check, rom, nes, cutRomLink) {
   return part;
 }
 
-// The conversion's failure in plain words: the report's rows say where a
-// record would have gone (report.js), so a record that would land on the
-// end marker is known by its place, not by the words of the failure.
+// The conversion's failure in plain words, from how the converter's summary
+// says it ended (report.js), never from the words of its failure line.
 export const conversionFailure = done => done.clash
   ? 'One record would land where every IPS patcher reads the end of the patch, so it cannot be converted safely.'
-  : 'The conversion failed.';
+  : done.ending === 'ines'
+    ? 'This is a patch for a NES ROM, which has no 512-byte copier header: use it as it is.'
+    : 'The conversion failed.';
 
 export function summaryWords(counts) {
   const words = { moved: 'moved 512 bytes earlier', cut: 'cut at the header\'s end',

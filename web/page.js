@@ -30,7 +30,7 @@ let queue = [];
 let running = null;
 let nextId = 0;
 
-// ----- The worker, made again when a running job is cancelled.
+// ---- The worker, made again when a running job is cancelled ----
 
 let worker = null;
 function startWorker() {
@@ -108,7 +108,7 @@ function finishJob(c) {
   pump();
 }
 
-// ----- A card's life: queued, reading, checking, converting, done.
+// ---- A card's life: queued, reading, checking, converting, done ----
 
 function setState(c, words) {
   c.state.textContent = words;
@@ -243,7 +243,7 @@ function clearAll() {
   updateTally();
 }
 
-// ----- Cards.
+// ---- Cards ----
 
 function button(className, text, label, act) {
   const b = element('button', className, text);
@@ -379,7 +379,7 @@ function showResult(c) {
   box.append(reportPart(d, whole));
 }
 
-// ----- The .zip of every card's main download, made when asked for.
+// ---- The .zip of every card's main download, made when asked for ----
 
 function mains() {
   const out = [];
@@ -444,7 +444,7 @@ function updateTally() {
     tally.append(' ', button('clear', 'Clear all', 'Clear all: remove every card and the ROM', clearAll));
 }
 
-// ----- The ROM.
+// ---- The ROM ----
 
 const romUrls = new Map();
 
@@ -498,7 +498,7 @@ function recheckAll() {
   pump();
 }
 
-// ----- What was chosen or dropped.
+// ---- What was chosen or dropped ----
 
 // A release's .zip: a heading with the entries that are not patches on one
 // line, and a card for each patch, judged with the others.

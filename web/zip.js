@@ -1,6 +1,6 @@
-// .zip files in the page: one of stored files made (names in UTF-8, no
-// compression, which the patches hardly need), and the CRC-32 that a
-// release's read checks too.
+// The page's downloads .zip, made here: stored files, names in UTF-8, no
+// compression, which the patches hardly need; and the CRC-32 that unzip.js
+// checks a release's entries with. Reading a release is unzip.js's.
 
 const crcTable = (() => {
   const t = new Uint32Array(256);

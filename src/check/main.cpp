@@ -99,12 +99,12 @@ static int usage(const char *me, int status)
 	if (status == exit_trouble)
 		return status;
 	puts("Tells whether an IPS patch was made for a ROM with the 512-byte copier header or\n"
-	     "without it: 0 with (convert it with ips-headerless), 1 without, 2 cannot tell,\n"
-	     "3 trouble. Each --release file is another file of the patch's release (its\n"
-	     "readme, a twin, a BPS or UPS of it), whose evidence is weighed too; a .zip, .7z\n"
-	     "or .rar gives its files. Given a release's archive in place of the patch, it\n"
-	     "tells of each IPS patch inside, with the other files as its release. Given the\n"
-	     "ROM, it reads only its size and says what to do for it.");
+	     "without it: 0 with, 1 without, 2 cannot tell, 3 trouble. Each --release file is\n"
+	     "another file of the patch's release (its readme, a twin, a BPS or UPS of it),\n"
+	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
+	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
+	     "with the other files as its release. Given the ROM, it reads only its size,\n"
+	     "and the last line says what to do for that ROM.");
 	return status;
 }
 
@@ -114,7 +114,7 @@ static int rom_size(const char *name, const char *shown_name, uint64_t &size)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
-		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, strerror(errno));
+		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, open_failure(name, errno));
 	bool sized = size_of(rfd, size), printed_into = same_file(rfd, 1);
 	close_file(rfd);
 	if (!sized)
@@ -340,8 +340,8 @@ static int check(int argc, char **argv)
 
 	int fd = open_input(names[0]);
 	if (fd < 0)
-		return trouble("patch-unopened",
-		               say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno)));
+		return trouble("patch-unopened", say(stdout, exit_trouble, "cannot open patch %s: %s", patch_name,
+		                                     open_failure(names[0], errno)));
 	if (kind_of(fd) == kind_dir) {
 		close_file(fd);
 		return trouble("patch-unopened",

@@ -2,6 +2,7 @@
 
 #include "copier.h"
 #include "ips_record.h"
+#include "message.h"
 #include "names.h"
 #include "platform.h"
 #include "readme.h"
@@ -73,7 +74,7 @@ bool is_patch_kind(release_kind k)
 	return k != release_other;
 }
 
-// --- Folders -------------------------------------------------------------
+// ---- Folders ----
 
 // A path's folders, as written: "." dropped, ".." taken back where it can.
 static std::vector<std::string> folders_of(const std::string &path)
@@ -123,7 +124,7 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 	return true;
 }
 
-// --- BPS and UPS ---------------------------------------------------------
+// ---- BPS and UPS ----
 
 // The variable-length numbers of BPS and UPS: seven bits a byte, the last
 // byte's top bit set, each longer form counting on from the shorter ones.
@@ -148,7 +149,7 @@ bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
 }
 
-// --- Lining up -----------------------------------------------------------
+// ---- Lining up ----
 
 patch_image image_of(const unsigned char *p, size_t n)
 {
@@ -370,7 +371,7 @@ int unique_shift(const agreement at[3], double least, double others, uint64_t fe
 	return -1;
 }
 
-// --- Reading the release -------------------------------------------------
+// ---- Reading the release ----
 
 static const long shifts[3] = {0, long(header_size), -long(header_size)};
 
@@ -416,7 +417,7 @@ static bool load(const std::string &path, const std::vector<unsigned char> *held
 	}
 	int fd = open_for_size(path.c_str());
 	if (fd < 0) {
-		why = std::string("cannot open it: ") + strerror(errno);
+		why = std::string("cannot open it: ") + open_failure(path.c_str(), errno);
 		return false;
 	}
 	uint64_t size;
@@ -636,7 +637,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		}
 		int fd = open_for_size(f.c_str());
 		if (fd < 0) {
-			n.add(f, std::string("cannot open it: ") + strerror(errno) + ": not used");
+			n.add(f, std::string("cannot open it: ") + open_failure(f.c_str(), errno) + ": not used");
 			continue;
 		}
 		unsigned char head[8];
@@ -756,7 +757,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 	return v;
 }
 
-// --- Weighing it all -----------------------------------------------------
+// ---- Weighing it all ----
 
 static const char *const way_names[] = {"with", "without"};
 

@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// ---------------------------------------------------------------------------
-// Words and places.
+// ---- Words and places ----
 
 static std::string hex(uint32_t v)
 {
@@ -81,8 +80,7 @@ static std::string times(uint64_t count)
 	return count > 1 ? ", " + std::to_string(count) + " times" : "";
 }
 
-// ---------------------------------------------------------------------------
-// Sets of places, a bit each.
+// ---- Sets of places, a bit each ----
 
 // Every place a record can write: a 24-bit offset, and 65535 bytes past it.
 const uint32_t space = 0x1010000;
@@ -236,8 +234,7 @@ struct piece {
 	const unsigned char *payload;
 };
 
-// ---------------------------------------------------------------------------
-// Pointers: where a patch's own code and tables point, as ROM offsets.
+// ---- Pointers: where a patch's own code and tables point, as ROM offsets ----
 
 // What an opcode's operand is: a 24-bit address for JSL (22), JML (5C) and
 // the long addressing of ORA, AND, EOR, ADC, STA, LDA, CMP and SBC (0F to
@@ -575,12 +572,12 @@ static void scan_fresh(evidence &e, const piece &rec)
 	close_run(e, rec);
 }
 
-// ---------------------------------------------------------------------------
-// The cartridge's internal header: 64 bytes at a fixed place of each map,
-// 0x200 later in a file with a copier header. Patches that fix the
-// checksum, set the map mode or the ROM size, rename the game or move a
-// vector write exactly there, and small writes there are rarely anything
-// else; a large block across it says nothing.
+// ---- The cartridge's internal header ----
+// 64 bytes at a fixed place of each map, 0x200 later in a file with a
+// copier header. Patches that fix the checksum, set the map mode or the ROM
+// size, rename the game or move a vector write exactly there, and small
+// writes there are rarely anything else; a large block across it says
+// nothing.
 
 static const uint32_t header_at[n_maps] = {0x7FC0, 0xFFC0, 0x40FFC0};
 
@@ -701,8 +698,7 @@ static void header_writes(evidence &e, const piece &rec)
 	}
 }
 
-// ---------------------------------------------------------------------------
-// Gathering: facts only.
+// ---- Gathering: facts only ----
 
 evidence::~evidence()
 {
@@ -893,8 +889,7 @@ static int gather_from(reader &r, evidence &e)
 	return 0;
 }
 
-// ---------------------------------------------------------------------------
-// Counting what the facts add up to.
+// ---- Counting what the facts add up to ----
 
 static bool applies(const evidence &e, int kind, int m)
 {
@@ -1029,8 +1024,7 @@ static void measure(measures &m)
 	measure_landings(e, m.landed);
 }
 
-// ---------------------------------------------------------------------------
-// The rules.
+// ---- The rules ----
 
 // What a rule found under one reading: its words, and the places it rests
 // on (distinct blocks of written bytes), the first of them by a byte in it.
@@ -1094,8 +1088,6 @@ static std::string header_place(int map, int k, const sighting &s, const reading
 	       place(s.first.first, r) + times(s.count);
 }
 
-// The writes of the parts from first to last, each part under each map
-// once, however many records write it.
 // How many of the null shifts' header places small records write into.
 static unsigned header_chance(const evidence &e, int map)
 {
@@ -1106,6 +1098,8 @@ static unsigned header_chance(const evidence &e, int map)
 	return n;
 }
 
+// The writes of the parts from first to last, each part under each map
+// once, however many records write it.
 template <int first, int last> static void writes_parts(const measures &m, const reading &r, findings &out)
 {
 	for (int map = 0; map < n_maps; map++)
@@ -1335,10 +1329,9 @@ static const rule rules[] = {
 	{"two landings", 2, false, lands_on_blocks<least_landings, strong_landings - 1>},
 };
 
-// ---------------------------------------------------------------------------
-// The decision. Measured as above (the weights alone, without the test of
-// places, decide 87 of the 127 right and none wrong, and 0.16% of chance
-// frames):
+// ---- The decision ----
+// Measured as above (the weights alone, without the test of places, decide
+// 87 of the 127 right and none wrong, and 0.16% of chance frames):
 
 // A verdict needs the weight of a strong clue, or a fair and a weak one:
 // with 2, a lone fair clue decides, and 4.6% of chance frames get a

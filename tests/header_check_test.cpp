@@ -73,6 +73,7 @@ const std::string release_zip = zip_of({{"en/", ""},
                                         {"en/readme.txt", readme, 8},
                                         {"jp/q.ips", unknown + "x", 8},
                                         {"jp/readme.txt", headered_readme}});
+const std::string no_wildcards = "this program does not expand wildcards (* and ?)";
 
 const check_case cases[] = {
 	{"made with the header", with, {"p.ips"}, -1, 0, "made for a ROM with the 512-byte header", ""},
@@ -90,6 +91,9 @@ const check_case cases[] = {
 	{"no patch", "", {"none.ips"}, -1, 3, "cannot open patch none.ips: No such file or directory", ""},
 	{"no ROM", with, {"p.ips", "none.sfc"}, -1, 3, "cannot open ROM none.sfc: No such file or directory", ""},
 	{"no arguments", "", {}, -1, 3, usage_start, ""},
+	// Windows, which allows no * or ? in a name, says no more.
+	{"a pattern as the patch", with, {"*.ips"}, -1, 3, "cannot open patch *.ips: " + no_wildcards, ""},
+	{"a pattern as the ROM", with, {"p.ips", "*.sfc"}, -1, 3, "cannot open ROM *.sfc: " + no_wildcards, ""},
 
 	// the ROM: only its size, never waiting, and no advice for a file too small to be one
 	{"a FIFO as the ROM", with, {"p.ips", "rom.sfc"}, fifo, 3,

@@ -19,7 +19,7 @@ namespace {
 // in.bytes by the case's wrapper, an output FIFO is read by it.
 enum class setup { none, no_input, input_dir, hard_link, sym_link, fifo_input, fifo_output };
 
-struct cli_case {
+struct headerless_case {
 	const char *name;
 	std::string input;                 // in.ips
 	std::string report;                // standard output; "{prog}" is the program
@@ -47,8 +47,22 @@ const std::string two_rows = heading + "    0 | 000210 - 000213 | 000010 - 00001
 const std::string two_moved =
 	hex("50 41 54 43 48  00 00 10 00 04 01 02 03 04  00 01 00 00 00 01 00 AB  45 4F 46");
 const std::string empty_patch = magic + marker;
-// A ROM: neither the magic nor the zeros that hold its place in a cut output.
+// A ROM: neither the magic nor the mark that holds its place in a cut output.
 const std::string rom = hex("78 18 FB 5C 00 80 C0") + std::string(0x400, char(0xFF));
+// What a pattern that names no file gets; Windows allows no * or ? in a name.
+const std::string no_such_pattern =
+	"this program does not expand wildcards (* and ?), and no file has this name: name each file";
+const std::string no_wildcards = "this program does not expand wildcards (* and ?): name each file";
+// What holds the magic's place until the end of a run.
+const std::string held = hex("7F 49 50 53 48");
+// A NES ROM's 16-byte header, as a NES patch writes it at 0.
+const std::string ines_header = "NES\x1a" + hex("10 00 40 00 00 00 00 00 00 00 00 00");
+std::string ines_line(size_t chunk)
+{
+	return "chunk " + std::to_string(chunk) +
+	       " writes an iNES header at 000000: a patch for a NES ROM, which has no 512-byte copier header, is not "
+	       "converted";
+}
 
 // More report than a pipe holds, and its conversion.
 std::string many_records(uint32_t at, size_t n)
@@ -95,7 +109,7 @@ const std::string waiting_input = big_patch.substr(0, big_patch.size() - 100);
 
 // The program ended by a signal while it waits for more input: the output
 // it had started is empty.
-cli_case signalled(const char *name, const char *sig, int number)
+headerless_case signalled(const char *name, const char *sig, int number)
 {
 	return {.name = name,
 	        .input = waiting_input,
@@ -126,7 +140,7 @@ std::vector<std::string> failing(const char *call, const char *file, int nth, co
 	        "-e", std::string("inject=") + call + ":error=" + error + ":when=" + std::to_string(nth)};
 }
 
-const cli_case cases[] = {
+const headerless_case cases[] = {
 	// conversions
 	{.name = "two records, moved down",
 	 .input = two_records + marker,
@@ -190,12 +204,36 @@ const cli_case cases[] = {
 	 .status = 0,
 	 .output = two_moved,
 	 .before = ""},
-	{.name = "what a cut run left, its magic still zeros, is replaced",
+	{.name = "what a cut run left, its mark in the magic's place, is replaced",
 	 .input = two_records + marker,
 	 .report = two_rows,
 	 .status = 0,
 	 .output = two_moved,
-	 .before = std::string(5, 0) + plain(0x20, std::string(100, 'o'))},
+	 .before = held + plain(0x20, std::string(100, 'o'))},
+	{.name = "what a cut run left before its first record is replaced",
+	 .input = two_records + marker,
+	 .report = two_rows,
+	 .status = 0,
+	 .output = two_moved,
+	 .before = held},
+	{.name = "a headered ROM whose copier header is zeros is kept",
+	 .input = two_records + marker,
+	 .report = "output exists and is not an IPS patch: out.ips\n",
+	 .status = 1,
+	 .output = std::string(0x200, 0) + rom,
+	 .before = std::string(0x200, 0) + rom},
+	{.name = "a blank save file is kept",
+	 .input = two_records + marker,
+	 .report = "output exists and is not an IPS patch: out.ips\n",
+	 .status = 1,
+	 .output = std::string(0x2000, 0),
+	 .before = std::string(0x2000, 0)},
+	{.name = "five zero bytes alone are kept",
+	 .input = two_records + marker,
+	 .report = "output exists and is not an IPS patch: out.ips\n",
+	 .status = 1,
+	 .output = std::string(5, 0),
+	 .before = std::string(5, 0)},
 	{.name = "a ROM named as the output is kept",
 	 .input = two_records + marker,
 	 .report = "output exists and is not an IPS patch: out.ips\n",
@@ -289,12 +327,19 @@ const cli_case cases[] = {
 	 .before = empty_patch},
 	{.name = "a pattern names no file",
 	 .input = two_records + marker,
-	 .report = "cannot open input *.ips: No such file or directory\n",
+	 .report = "cannot open input *.ips: " + no_such_pattern + "\n",
 	 .status = 1,
 	 .output = empty_patch,
 	 .args = {"*.ips", "out.ips"},
 	 .before = empty_patch,
-	 .windows_report = "cannot open input *.ips: Invalid argument\n"},
+	 .windows_report = "cannot open input *.ips: " + no_wildcards + "\n"},
+	{.name = "a ? in a name that names no file",
+	 .input = two_records + marker,
+	 .report = "cannot open input in?.ips: " + no_such_pattern + "\n",
+	 .status = 1,
+	 .output = std::nullopt,
+	 .args = {"in?.ips", "out.ips"},
+	 .windows_report = "cannot open input in?.ips: " + no_wildcards + "\n"},
 
 	// an offset that would read as the end marker
 	{.name = "record moved onto 0x454F46 is refused",
@@ -310,6 +355,45 @@ const cli_case cases[] = {
 	           "    1 | 000300 - 000300 | 000100 - 000100 | N\n",
 	 .status = 0,
 	 .output = magic + plain(0x100, "z") + marker},
+
+	// a NES patch: its ROM has no copier header, and the output stays as it was
+	{.name = "a NES patch is refused, no output made",
+	 .input = magic + plain(0, ines_header) + plain(0x8010, "ab") + marker,
+	 .report = ines_line(0) + "\n",
+	 .status = 1,
+	 .output = std::nullopt},
+	{.name = "a NES patch is refused, the existing output kept",
+	 .input = magic + plain(0, ines_header) + plain(0x8010, "ab") + marker,
+	 .report = ines_line(0) + "\n",
+	 .status = 1,
+	 .output = two_moved,
+	 .before = two_moved},
+	{.name = "a NES patch whose header comes last is refused before anything is written",
+	 .input = magic + plain(0x8010, "ab") + rle(0x9000, 0x10, 0xEA) + plain(0, ines_header) + marker,
+	 .report = ines_line(2) + "\n",
+	 .status = 1,
+	 .output = two_moved,
+	 .before = two_moved},
+	{.name = "a NES patch cut inside its header record is refused",
+	 .input = magic + plain(0, ines_header).substr(0, 9),
+	 .report = ines_line(0) + "\n",
+	 .status = 1,
+	 .output = std::nullopt},
+	// The input's buffer is read before the output is opened; a header past
+	// it is met while the output is written, which is then taken back.
+	{.name = "a NES header past what the input's buffer holds: output emptied",
+	 .input = big_patch.substr(0, big_patch.size() - 3) + plain(0, ines_header) + marker,
+	 .report = "    9 | 091000 - 0a0ffe | 090e00 - 0a0dfe | N\n" + ines_line(10) + "\n",
+	 .status = 1,
+	 .output = "",
+	 .before = two_moved,
+	 .report_tail = true},
+	{.name = "no iNES header: not at 0, too short, or a run",
+	 .input = magic + plain(1, ines_header) + plain(0, "NES") + rle(0, 4, 'N') + marker,
+	 .report = heading + "    0 | 000001 - 000010 | 000000 - 000000 | N\n" +
+	           "    1 | 000000 - 000002 | 000000 - 000000 | N\n" + "    2 | 000000 - 000003 | 000000 - 000000 | Y\n",
+	 .status = 0,
+	 .output = empty_patch},
 
 	// inputs that end inside a record
 	{.name = "payload cut short after a longer record",
@@ -593,7 +677,7 @@ std::string replaced(std::string s, const std::string &from, const std::string &
 }
 
 // One case; a failed ASSERT ends only this case.
-void check(const cli_case &c)
+void check(const headerless_case &c)
 {
 	scratch_dir tmp;
 	ASSERT_FALSE(tmp.path.empty());
@@ -653,7 +737,7 @@ void check(const cli_case &c)
 // skipped where strace is missing.
 void check_all(bool traced)
 {
-	for (const cli_case &c : cases) {
+	for (const headerless_case &c : cases) {
 		SCOPED_TRACE(c.name);
 		bool strace = !c.wrapper.empty() && c.wrapper[0] == "strace";
 		if (strace == traced && !(c.unix_only && windows_program()))
@@ -661,19 +745,19 @@ void check_all(bool traced)
 	}
 }
 
-TEST(cli, cases)
+TEST(headerless, cases)
 {
 	check_all(false);
 }
 
-TEST(cli_strace, injected_errors)
+TEST(headerless_strace, injected_errors)
 {
 	check_all(true);
 }
 
 // Killed outright, the program leaves what it wrote, but the magic is
 // written last: what is there never reads as a patch.
-TEST(cli, killed_outright_leaves_no_patch)
+TEST(headerless, killed_outright_leaves_no_patch)
 {
 	if (windows_program())
 		GTEST_SKIP() << "Wine has no FIFO input";
@@ -684,7 +768,7 @@ TEST(cli, killed_outright_leaves_no_patch)
 	EXPECT_EQ(r.status, 128 + SIGKILL);
 	std::string out = slurp(tmp.path + "/out.ips");
 	ASSERT_GT(out.size(), 5u) << "nothing was written before the end";
-	EXPECT_EQ(out.substr(0, 5), std::string(5, 0));
+	EXPECT_EQ(out.substr(0, 5), held);
 }
 
 } // namespace
