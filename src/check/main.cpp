@@ -2,9 +2,11 @@
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
 #include "copier.h"
+#include "hashes.h"
 #include "message.h"
 #include "platform.h"
 #include "release.h"
+#include "rom.h"
 #include "unpack.h"
 #include "verdict.h"
 
@@ -32,8 +34,9 @@ static const char *const ways[] = {"with", "without", "note"};
 // The page asks for its results as data too (IPS_HEADER_CHECK_RESULTS names
 // the file), so that it never reads the words: one line for each line
 // printed, in the same order, its fields split by tabs: "verdict WAY",
-// "clue WAY WEIGHT RULE", "rom SIZE HEADER", "advice WAY HEADER", or
-// "failure KIND" for the line of trouble, wherever that went; for an
+// "clue WAY WEIGHT RULE", "identity ..." for the rom: line (hashes.h says
+// its fields), "rom SIZE HEADER", "advice WAY HEADER", or "failure KIND"
+// for the line of trouble, wherever that went; for an
 // archive, "patch PATH" for the line that heads a patch's block (its path
 // shown as printed) and "gap" for the empty line between blocks. A WAY is
 // with, without or unknown (note for a clue that points neither way), a
@@ -103,31 +106,69 @@ static int usage(const char *me, int status)
 	     "another file of the patch's release (its readme, a twin, a BPS or UPS of it),\n"
 	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
 	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
-	     "with the other files as its release. Given the ROM, it reads only its size,\n"
-	     "and the last line says what to do for that ROM.");
+	     "with the other files as its release. Given the ROM, the last line says what to\n"
+	     "do for it, and a rom: line whether it is the ROM the release names.");
 	return status;
 }
 
-// The ROM's size, or a line of trouble. It is opened without waiting, as
-// a FIFO with no writer would make it wait forever, and never read.
-static int rom_size(const char *name, const char *shown_name, uint64_t &size)
+// The ROM's size and what its bytes say, or a line of trouble. It is
+// opened without waiting, as a FIFO with no writer would make it wait
+// forever, and read only once it is known to be a regular file.
+static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_identity &id)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
 		return say(stdout, exit_trouble, "cannot open ROM %s: %s", shown_name, open_failure(name, errno));
 	bool sized = size_of(rfd, size), printed_into = same_file(rfd, 1);
-	close_file(rfd);
-	if (!sized)
-		return say(stdout, exit_trouble, "cannot tell the size of ROM %s: not a regular file", shown_name);
-	if (printed_into)
+	if (!sized || printed_into) {
+		close_file(rfd);
+		if (!sized)
+			return say(stdout, exit_trouble, "cannot tell the size of ROM %s: not a regular file", shown_name);
 		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
+	}
+	bool read = read_rom(rfd, size, is_nes_name(name), id);
+	int err = errno;
+	close_file(rfd);
+	if (!read)
+		return say(stdout, exit_trouble, "cannot read ROM %s: %s", shown_name, strerror(err));
 	return 0;
+}
+
+// The ROM as read, for the verdict's lines: its size, its identity, and the
+// hashes its release names.
+struct rom_seen {
+	const char *name = nullptr; // as shown; null: no ROM given
+	uint64_t size = 0;
+	rom_identity id;
+};
+
+// The ROM's identity against the hashes the release names: a note on its
+// size or its internal sum, or the rom: line. A match is no evidence of
+// the header: a headerless hash matches a headered ROM too, once its
+// header is removed.
+static void say_identity(const rom_seen &rom, const std::vector<named_hash> &named)
+{
+	static char text[shown_max];
+	rom_match m = match_rom(rom.id, named);
+	if (!rom.id.hashed) {
+		printf("  note: the ROM is larger than %s: only its size is used\n", size_words(rom_hash_max).c_str());
+		tell("clue\tnote\t0\trom too large");
+	} else if (!m.named && !internal_sum_note(rom.id).empty()) {
+		printf("  note: %s\n", shown(internal_sum_note(rom.id).c_str(), text, sizeof text));
+		tell("clue\tnote\t0\tinternal sum %s", rom.id.snes.good() ? "good" : "bad");
+	}
+	if (m.named) {
+		printf("%s\n", shown(rom_line(rom.id, m, named).c_str(), text, sizeof text));
+		tell("%s", identity_data(rom.id, m).c_str());
+	}
 }
 
 // The verdict's lines, and with a ROM (rom_name not null), the ROM's; the
 // status that the verdict exits with.
-static int say_verdict(const judgement &j, const char *rom_name, uint64_t size)
+static int say_verdict(const judgement &j, const rom_seen &rom, const std::vector<named_hash> &named)
 {
+	const char *rom_name = rom.name;
+	uint64_t size = rom.size;
 	puts(first_line[j.v]);
 	tell("verdict\t%s", data_ways[j.v]);
 	for (const clue &c : j.clues) {
@@ -135,6 +176,8 @@ static int say_verdict(const judgement &j, const char *rom_name, uint64_t size)
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, *c.rule ? c.rule : "-");
 	}
+	if (rom_name)
+		say_identity(rom, named);
 	if (rom_name) {
 		rom_header h = header_of(size);
 		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
@@ -239,7 +282,7 @@ static int release_files(const std::vector<std::string> &release, const std::vec
 // patch exits with its verdict's status; several with 0 when each got a
 // verdict, 2 when any could not be told, 3 when any could not be read.
 static int check_archive(const char *name, const char *shown_name, const std::vector<std::string> &release,
-                         const char *rom_name, uint64_t size)
+                         const rom_seen &rom)
 {
 	std::vector<archive_file> inside;
 	std::string why;
@@ -299,7 +342,11 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 			for (const archive_file &a : inside)
 				if (&a != &me)
 					files.push_back({a.path, &a.bytes, a.unread});
-			status = say_verdict(combine(judge(e), read_release({me.path, &me.bytes, ""}, files)), rom_name, size);
+			release_file mine{me.path, &me.bytes, ""};
+			std::vector<named_hash> named;
+			if (rom.name)
+				named = release_hashes(mine, files);
+			status = say_verdict(combine(judge(e), read_release(mine, files)), rom, named);
 		}
 		if (patches.size() == 1)
 			return status;
@@ -365,11 +412,11 @@ static int check(int argc, char **argv)
 		return trouble("not-ips",
 		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
 
-	// Only the ROM's size is read, never its bytes.
-	uint64_t size = 0;
+	static rom_seen rom; // large: the identity's sums
 	if (names.size() == 2) {
 		shown(names[1], rom_name, sizeof rom_name);
-		if (int status = rom_size(names[1], rom_name, size))
+		rom.name = rom_name;
+		if (int status = rom_of(names[1], rom_name, rom.size, rom.id))
 			return trouble("rom", status);
 	}
 	for (const std::string &f : release) {
@@ -384,9 +431,10 @@ static int check(int argc, char **argv)
 			                   shown(f.c_str(), release_name, sizeof release_name)));
 	}
 	if (got > 0)
-		return check_archive(names[0], patch_name, release, names.size() == 2 ? rom_name : nullptr, size);
+		return check_archive(names[0], patch_name, release, rom);
 
 	judgement j = judge(e);
+	std::vector<named_hash> named;
 	bool any_archive = false;
 	for (const std::string &f : release)
 		any_archive = any_archive || is_archive(f.c_str());
@@ -400,11 +448,16 @@ static int check(int argc, char **argv)
 		std::string my_path = names[0];
 		if (int status = release_files(release, held ? &mine : nullptr, files, unpacked, my_path))
 			return status;
-		j = combine(j, read_release(release_file{my_path, held ? &mine : nullptr, ""}, files));
+		release_file me{my_path, held ? &mine : nullptr, ""};
+		j = combine(j, read_release(me, files));
+		if (rom.name)
+			named = release_hashes(me, files);
 	} else if (!release.empty()) {
 		j = combine(j, read_release(names[0], release));
+		if (rom.name)
+			named = release_hashes(names[0], release);
 	}
-	int status = say_verdict(j, names.size() == 2 ? rom_name : nullptr, size);
+	int status = say_verdict(j, rom, named);
 	return status;
 }
 

@@ -1,0 +1,572 @@
+#include "hashes.h"
+
+#include "copier.h"
+#include "platform.h"
+#include "readme.h"
+#include "release.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+// --- Words --------------------------------------------------------------
+// Which ROM a hash names is said in the words nearest before it: a heading
+// ("Original ROM:"), the sentence that leads into a block ("Apply this patch
+// to a ROM with..."), or the hash's own line. Each word is matched whole,
+// without regard to case; of two that end at one place, the longer wins
+// ("non-headered" over "headered").
+
+struct word_row {
+	const char *words;
+	int what;
+};
+
+static const word_row role_words[] = {
+	// The ROM to patch.
+	{"your rom should", role_base},
+	{"original", role_base},
+	{"unpatched", role_base},
+	{"unmodified", role_base},
+	{"clean rom", role_base},
+	{"apply", role_base},
+	{"applies to", role_base},
+	{"apply to", role_base},
+	{"before patching", role_base},
+	{"requires", role_base},
+	{"required", role_base},
+	{"source rom", role_base},
+	{"base rom", role_base},
+	{"made for", role_base},
+	{"created for", role_base},
+	{"intended for", role_base},
+	{"use on", role_base},
+	{"input", role_base},
+	// The ROM once patched.
+	{"after patching", role_result},
+	{"after applying", role_result},
+	{"after the patch", role_result},
+	{"once patched", role_result},
+	{"when patched", role_result},
+	{"patched rom", role_result},
+	{"patched file", role_result},
+	{"patched game", role_result},
+	{"patched image", role_result},
+	{"should now be", role_result},
+	{"should now have", role_result},
+	{"should now match", role_result},
+	{"resulting", role_result},
+	{"result should", role_result},
+	// A ROM that something else must patch first.
+	{"pre-patched with", role_prepatched},
+	{"prepatched with", role_prepatched},
+	{"already patched with", role_prepatched},
+	{"first patched with", role_prepatched},
+	{"must first be patched", role_prepatched},
+	{"on top of", role_prepatched},
+	// No ROM's: what a changelog lists under versions.
+	{"changelog", role_none},
+	{"change log", role_none},
+	{"version history", role_none},
+	{"revision history", role_none},
+	{"what's new", role_none},
+};
+
+// On the hash's own line, before it: the patch file's own hash.
+static const word_row own_words[] = {
+	{"patch crc", role_none},   {"patch crc32", role_none}, {"patch md5", role_none},
+	{"patch sha-1", role_none}, {"patch sha1", role_none},  {"patch checksum", role_none},
+	{"ips crc", role_none},     {"ips crc32", role_none},   {"patch file", role_none},
+	{"patch's crc", role_none}, {"patch's crc32", role_none},
+};
+
+static const word_row state_words[] = {
+	{"headered", state_with},
+	{"with header", state_with},
+	{"with a header", state_with},
+	{"with the header", state_with},
+	{"with its header", state_with},
+	{"with a copier header", state_with},
+	{"with the copier header", state_with},
+	{"has a header", state_with},
+	{"header: yes", state_with},
+	{"unheadered", state_without},
+	{"non-headered", state_without},
+	{"nonheadered", state_without},
+	{"headerless", state_without},
+	{"no header", state_without},
+	{"without header", state_without},
+	{"without a header", state_without},
+	{"without the header", state_without},
+	{"without its header", state_without},
+	{"without a copier header", state_without},
+	{"header removed", state_without},
+	{"header: none", state_without},
+	{"header: no", state_without},
+};
+
+// The labels of a hash, and the number of hex digits each one has.
+struct label_row {
+	const char *word;
+	hash_kind kind;
+};
+static const label_row labels[] = {
+	{"crc32", hash_crc32}, {"crc-32", hash_crc32}, {"crc", hash_crc32},
+	{"md5", hash_md5},     {"md-5", hash_md5},
+	{"sha-1", hash_sha1},  {"sha1", hash_sha1},
+};
+static const size_t digits_of[] = {8, 32, 40};
+
+// Lines before a hash that may hold the words that name its ROM: an NSRT
+// block puts twenty lines of the ROM's details between the readme's "the ROM
+// our patch requires" and its CRC32.
+static const size_t context_lines = 30;
+// Lines from a labelled hash within which a hash of 32 or 40 digits with no
+// label of its own is taken by its length: a block of hashes.
+static const size_t block_lines = 3;
+
+const char *kind_name(hash_kind k)
+{
+	static const char *const names[] = {"CRC32", "MD5", "SHA-1"};
+	return names[k];
+}
+
+static bool word_char(unsigned char c)
+{
+	return isalnum(c) || c >= 0x80;
+}
+
+static std::string lower(std::string s)
+{
+	for (char &c : s)
+		c = char(tolower((unsigned char)c));
+	return s;
+}
+
+// The row of rows whose words end last in s[0, end) (on a word's
+// boundaries), and where they end; -1 when none is there.
+template <size_t n>
+static int last_words(const std::string &s, size_t end, const word_row (&rows)[n], size_t &at)
+{
+	int best = -1;
+	size_t best_end = 0, best_len = 0;
+	for (size_t r = 0; r < n; r++) {
+		const size_t len = strlen(rows[r].words);
+		for (size_t from = s.find(rows[r].words); from != std::string::npos && from + len <= end;
+		     from = s.find(rows[r].words, from + 1)) {
+			size_t to = from + len;
+			bool whole = (from == 0 || !word_char((unsigned char)s[from - 1]) || !word_char((unsigned char)s[from])) &&
+			             (to >= s.size() || !word_char((unsigned char)s[to]) || !word_char((unsigned char)s[to - 1]));
+			if (whole && (to > best_end || (to == best_end && len > best_len))) {
+				best = int(r);
+				best_end = to;
+				best_len = len;
+			}
+		}
+	}
+	at = best_end;
+	return best;
+}
+
+// The hex digits of a hash at s[from]: exactly 8, 32 or 40 of them, with
+// neither a letter nor a digit on either side (an "0x" before them is fine).
+static bool hash_at(const std::string &s, size_t from, size_t &len)
+{
+	if (from > 0 && word_char((unsigned char)s[from - 1]) &&
+	    !(from >= 2 && s[from - 1] == 'x' && s[from - 2] == '0' && (from == 2 || !word_char((unsigned char)s[from - 3]))))
+		return false;
+	size_t to = from;
+	while (to < s.size() && isxdigit((unsigned char)s[to]))
+		to++;
+	if (to < s.size() && word_char((unsigned char)s[to]))
+		return false;
+	len = to - from;
+	return len == 8 || len == 32 || len == 40;
+}
+
+static std::string folded_quote(const std::string &text)
+{
+	std::string q = spaces_folded(text, " \t\n\r\f\v");
+	const size_t most = 200;
+	if (q.size() > most) {
+		size_t cut = most;
+		while (cut > 0 && (q[cut] & 0xC0) == 0x80)
+			cut--;
+		q = q.substr(0, cut) + "...";
+	}
+	return q;
+}
+
+namespace {
+struct found_hash {
+	size_t line, from, len;
+	int label; // a row of labels, or -1
+};
+}
+
+std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vector<std::string> &names,
+                                       const std::string &where)
+{
+	std::vector<std::string> lines;
+	for (size_t at = 0; at <= utf8.size();) {
+		size_t end = utf8.find_first_of("\r\n", at);
+		if (end == std::string::npos)
+			end = utf8.size();
+		lines.push_back(utf8.substr(at, end - at));
+		at = end + 1;
+	}
+	std::vector<found_hash> found;
+	for (size_t l = 0; l < lines.size(); l++) {
+		std::string low = lower(lines[l]);
+		size_t prev_end = 0;
+		for (size_t i = 0; i < low.size(); i++) {
+			size_t len;
+			if (!isxdigit((unsigned char)low[i]) || !hash_at(low, i, len))
+				continue;
+			// The label nearest before it, since the last hash on the line.
+			int label = -1;
+			size_t label_end = 0;
+			for (size_t r = 0; r < sizeof labels / sizeof labels[0]; r++) {
+				size_t n = strlen(labels[r].word);
+				for (size_t f = low.find(labels[r].word, prev_end); f != std::string::npos && f + n <= i;
+				     f = low.find(labels[r].word, f + 1))
+					if ((f == 0 || !word_char((unsigned char)low[f - 1])) && i - (f + n) <= 24 &&
+					    (f + n > label_end || (f + n == label_end && label >= 0 && n > strlen(labels[label].word))))
+						label = int(r), label_end = f + n;
+			}
+			if (label >= 0 && digits_of[labels[label].kind] != len)
+				label = -1;
+			found.push_back({l, i, len, label});
+			prev_end = i + len;
+			i += len;
+		}
+	}
+
+	std::vector<named_hash> out;
+	for (const found_hash &f : found) {
+		hash_kind kind;
+		if (f.label >= 0) {
+			kind = labels[f.label].kind;
+		} else {
+			// No label: a hash of 32 or 40 digits in a block of labelled ones.
+			if (f.len == 8)
+				continue;
+			bool in_block = false;
+			for (const found_hash &g : found)
+				if (g.label >= 0 && (g.line > f.line ? g.line - f.line : f.line - g.line) <= block_lines)
+					in_block = true;
+			if (!in_block)
+				continue;
+			kind = f.len == 32 ? hash_md5 : hash_sha1;
+		}
+		// The text before it: the lines above and its own line up to it.
+		size_t first = f.line >= context_lines ? f.line - context_lines : 0;
+		std::string before;
+		std::vector<size_t> starts;
+		for (size_t l = first; l < f.line; l++) {
+			starts.push_back(before.size());
+			before += lower(lines[l]) + " ";
+		}
+		size_t own = before.size();
+		starts.push_back(own);
+		std::string line_low = lower(lines[f.line]);
+		before += line_low.substr(0, f.from);
+
+		named_hash h;
+		h.kind = kind;
+		h.hex = lower(lines[f.line].substr(f.from, f.len));
+		for (char &c : h.hex)
+			c = char(toupper((unsigned char)c));
+		h.where = where;
+		h.role = role_base;
+		size_t at = 0, own_at = 0;
+		int r = last_words(before, before.size(), role_words, at);
+		bool own_file = last_words(before, before.size(), own_words, own_at) >= 0 && own_at > own;
+		if (own_file) {
+			h.role = role_none;
+		} else if (r >= 0) {
+			h.role = hash_role(role_words[r].what);
+		} else {
+			// No words for it: a ROM's details ("ROM: ... CRC32: ...")
+			// name the ROM to patch; anything else names no ROM.
+			size_t rom_at;
+			static const word_row rom_words[] = {{"rom", 0}, {"roms", 0}, {"dump", 0}, {"no-intro", 0},
+			                                     {"nsrt", 0}, {"cartridge", 0}};
+			if (last_words(before, before.size(), rom_words, rom_at) < 0)
+				h.role = role_none;
+		}
+		size_t state_at;
+		int s = last_words(before, before.size(), state_words, state_at);
+		h.state = s >= 0 ? hash_state(state_words[s].what) : state_unsaid;
+		// A patch of the release named in the text before it, nearest
+		// first: the hash is that file's ROM's.
+		size_t tie_at = 0, tie = 0;
+		for (size_t k = 0; k < names.size(); k++) {
+			std::string n = lower(names[k]);
+			size_t p = before.rfind(n);
+			if (!n.empty() && p != std::string::npos && p + n.size() > tie_at)
+				tie_at = p + n.size(), tie = k;
+		}
+		if (tie > 0)
+			h.file = names[tie];
+		// The quote: the line with the words that name its ROM, when it is
+		// another, and its own line.
+		std::string quote = lines[f.line];
+		if (r >= 0 && at <= own) {
+			size_t l = std::upper_bound(starts.begin(), starts.end(), at - 1) - starts.begin() - 1;
+			quote = lines[first + l] + " ... " + quote;
+		}
+		h.quote = folded_quote(quote);
+		out.push_back(h);
+	}
+	return out;
+}
+
+static uint32_t u32le(const unsigned char *p)
+{
+	return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::vector<named_hash> sibling_hashes(const unsigned char *p, size_t n, const std::string &where)
+{
+	// Both formats end with the CRC32s of the source, the target and the
+	// patch itself, little-endian.
+	std::vector<named_hash> out;
+	if (n < 4 + 12)
+		return out;
+	uint64_t size = 0;
+	hash_state state = state_unsaid;
+	if (source_size(p, n, size))
+		state = header_of(size) == rom_with ? state_with : state_without;
+	const char *kind = p[0] == 'B' ? "BPS" : "UPS";
+	out.push_back({hash_crc32, crc32_hex(u32le(p + n - 12)), role_base, state, where,
+	               std::string("a ") + kind + " patch's source", "", true});
+	out.push_back({hash_crc32, crc32_hex(u32le(p + n - 8)), role_result, state_unsaid, where,
+	               std::string("a ") + kind + " patch's target", "", true});
+	return out;
+}
+
+// Reads up to cap bytes of a file; false when it cannot be read.
+static bool load_start(const std::string &path, size_t cap, std::vector<unsigned char> &bytes)
+{
+	int fd = open_for_size(path.c_str());
+	if (fd < 0)
+		return false;
+	uint64_t size;
+	if (!size_of(fd, size)) {
+		close_file(fd);
+		return false;
+	}
+	bytes.resize(size_t(std::min<uint64_t>(size, cap)));
+	size_t got = 0;
+	while (got < bytes.size()) {
+		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+		if (k <= 0)
+			break;
+		got += size_t(k);
+	}
+	close_file(fd);
+	bytes.resize(got);
+	return true;
+}
+
+// What is read of a readme, as the release's reader reads it; and of a BPS
+// or UPS file, whose CRC32s are its last bytes: the whole, up to a size no
+// patch of a SNES game reaches.
+static const size_t text_cap = 1u << 20;
+static const size_t sibling_cap = 16u << 20;
+
+// A file of the release, up to cap bytes: an archive's entry as it is held,
+// any other read from its path.
+static bool start_of(const release_file &f, size_t cap, std::vector<unsigned char> &bytes)
+{
+	if (!f.bytes)
+		return f.unread.empty() && load_start(f.path, cap, bytes);
+	bytes.assign(f.bytes->begin(), f.bytes->begin() + long(std::min(cap, f.bytes->size())));
+	return true;
+}
+
+std::vector<named_hash> release_hashes(const release_file &patch, const std::vector<release_file> &files)
+{
+	std::vector<named_hash> out;
+	std::vector<std::string> names{file_part(patch.path)}, paths{patch.path};
+	std::vector<std::pair<const release_file *, release_kind>> items;
+	for (const release_file &f : files) {
+		std::vector<unsigned char> head;
+		if (!start_of(f, 8, head))
+			continue;
+		release_kind k = kind_by_content(head.data(), head.size());
+		items.push_back({&f, k});
+		if (is_patch_kind(k)) {
+			names.push_back(file_part(f.path));
+			paths.push_back(f.path);
+		}
+	}
+	std::string me = marker_of(names[0]).base;
+	for (const auto &it : items) {
+		const release_file &f = *it.first;
+		std::vector<unsigned char> bytes;
+		if (it.second == release_other) {
+			std::string text;
+			if (in_scope(patch.path, f.path, paths) && start_of(f, text_cap, bytes) &&
+			    readme_text(bytes.data(), bytes.size(), text))
+				for (named_hash &h : hashes_in_text(text, names, f.path))
+					out.push_back(h);
+		} else if ((it.second == release_bps || it.second == release_ups) &&
+		           marker_of(file_part(f.path)).base == me && start_of(f, sibling_cap, bytes)) {
+			for (named_hash &h : sibling_hashes(bytes.data(), bytes.size(), f.path))
+				out.push_back(h);
+		}
+	}
+	return out;
+}
+
+std::vector<named_hash> release_hashes(const std::string &patch_path, const std::vector<std::string> &files)
+{
+	std::vector<release_file> on_disk;
+	for (const std::string &f : files)
+		on_disk.push_back({f, nullptr, ""});
+	return release_hashes(release_file{patch_path, nullptr, ""}, on_disk);
+}
+
+// --- Against the ROM ----------------------------------------------------
+
+static bool has(const hashes &h, const named_hash &n)
+{
+	switch (n.kind) {
+	case hash_crc32: return crc32_hex(h.crc32) == n.hex;
+	case hash_md5: return hex_of(h.md5, sizeof h.md5) == n.hex;
+	default: return hex_of(h.sha1, sizeof h.sha1) == n.hex;
+	}
+}
+
+static bool to_patch(hash_role r)
+{
+	return r == role_base || r == role_prepatched;
+}
+
+rom_match match_rom(const rom_identity &id, const std::vector<named_hash> &named)
+{
+	rom_match m;
+	for (const named_hash &n : named)
+		m.named = m.named || (to_patch(n.role) && n.file.empty());
+	if (!id.hashed)
+		return m;
+	for (const named_hash &n : named) {
+		bool as_is = has(id.whole, n), bare = id.skip && has(id.bare, n);
+		if (!as_is && !bare)
+			continue;
+		if (to_patch(n.role) && n.file.empty() && (!m.hit || (m.bare && as_is))) {
+			m.hit = &n;
+			m.bare = !as_is;
+		} else if (to_patch(n.role) && !n.file.empty() && !m.other) {
+			m.other = &n;
+		} else if (n.role == role_result && !m.result) {
+			m.result = &n;
+		}
+	}
+	return m;
+}
+
+static std::string said_by(const named_hash &n)
+{
+	return n.where + ": \"" + n.quote + "\"";
+}
+
+static const char *whose(const named_hash &n)
+{
+	return n.role == role_prepatched ? "the ROM first patched as the readme says" : "the ROM to patch";
+}
+
+static std::string header_words(uint32_t skip)
+{
+	return skip == header_size ? "its 512-byte header" : "its 16-byte iNES header";
+}
+
+std::string rom_line(const rom_identity &id, const rom_match &m, const std::vector<named_hash> &named)
+{
+	std::string s = "rom: ";
+	if (!id.hashed)
+		return s + "not hashed: larger than " + size_words(rom_hash_max);
+	if (m.hit) {
+		const named_hash &n = *m.hit;
+		s += std::string("matches ") + (n.sibling ? "the source " : "the readme's ") + kind_name(n.kind) + " " +
+		     n.hex + " of " + whose(n);
+		if (m.bare)
+			s += " once " + header_words(id.skip) + " is removed";
+		else if (id.skip)
+			s += " as it is, with " + header_words(id.skip);
+		return s + " (" + said_by(n) + ")";
+	}
+	// The ROM-to-patch hashes named, a few of them.
+	std::string list;
+	const named_hash *first = nullptr;
+	int shown = 0, more = 0;
+	for (const named_hash &n : named)
+		if (to_patch(n.role) && n.file.empty()) {
+			if (shown == 3) {
+				more++;
+				continue;
+			}
+			if (!first)
+				first = &n;
+			list += std::string(shown ? ", " : "") + kind_name(n.kind) + " " + n.hex;
+			shown++;
+		}
+	if (more)
+		list += " and " + std::to_string(more) + " more";
+	s += "does not match the " + list + " of the ROM to patch (" + said_by(*first) + "): its CRC32 is " +
+	     crc32_hex(id.whole.crc32);
+	if (id.skip)
+		s += ", " + crc32_hex(id.bare.crc32) + " without " + header_words(id.skip);
+	if (m.result)
+		s += "; it is already patched: it has the patched result's " + std::string(kind_name(m.result->kind)) +
+		     " " + m.result->hex + " (" + said_by(*m.result) + ")";
+	else if (m.other)
+		s += "; another revision: it has the " + std::string(kind_name(m.other->kind)) + " " + m.other->hex +
+		     " named for " + m.other->file;
+	else if (id.snes.found && id.snes.sum_known && !id.snes.good())
+		s += "; a bad dump or a changed ROM: its internal checksum does not agree with its bytes";
+	else
+		s += "; another revision, a bad dump or a changed ROM";
+	return s;
+}
+
+std::string identity_data(const rom_identity &id, const rom_match &m)
+{
+	if (m.hit)
+		return std::string("identity\tmatch\t") + kind_name(m.hit->kind) + "\t" + m.hit->hex + "\t" +
+		       (m.hit->role == role_prepatched ? "prepatched" : "base") + "\t" + (m.bare ? "headerless" : "as-is");
+	const char *cause = m.result ? "patched" : m.other ? "revision"
+	                    : id.snes.found && id.snes.sum_known && !id.snes.good() ? "bad-dump" : "unknown";
+	return "identity\tmismatch\t" + crc32_hex(id.whole.crc32) + "\t" + (id.skip ? crc32_hex(id.bare.crc32) : "-") +
+	       "\t" + cause;
+}
+
+std::string internal_sum_note(const rom_identity &id)
+{
+	const snes_header &h = id.snes;
+	if (!h.found || !h.sum_known)
+		return "";
+	char num[80];
+	snprintf(num, sizeof num, "checksum 0x%04X", h.checksum);
+	std::string s = "the ROM's internal header (" + map_words(h.map_mode) + ", \"" + h.title + "\") has " + num;
+	if (h.good())
+		return s + ", and its bytes add up to it: a good dump";
+	snprintf(num, sizeof num, "0x%04X", h.sum);
+	return s + ", but its bytes add up to " + num + ": a bad dump, or a changed ROM";
+}
+
+int result_matches(const hashes &h, const std::vector<named_hash> &named, const named_hash **hit)
+{
+	int any = -1;
+	for (const named_hash &n : named)
+		if (n.role == role_result && n.file.empty()) {
+			if (has(h, n)) {
+				*hit = &n;
+				return 1;
+			}
+			any = 0;
+		}
+	return any;
+}
