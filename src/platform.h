@@ -9,6 +9,28 @@
 #include <winsock2.h> // htonl and the others
 #else
 #include <arpa/inet.h>
+// A file made whole before it takes its name: created under a name of its
+// own, written, synced and then moved onto the name it is for, so that the
+// name holds either what it held or the whole new file, never a part.
+//
+// Creates a new file at name for reading and writing; -1 and errno (EEXIST
+// among them) when it cannot, or when something is there already.
+int create_new(const char *name);
+// Sets the size of the regular file open as fd, cutting it or adding zeros.
+bool resize_file(int fd, uint64_t size);
+// Moves the file at from onto to, in the same folder. Without replace, a
+// file at to stays as it is and the move fails with EEXIST, at the moment
+// of the move and not only before it. Once it returns true, the move is on
+// the disk (the folder is synced where the system syncs folders).
+bool move_file(const char *from, const char *to, bool replace);
+// Removes the file at name; false and errno when it cannot.
+bool remove_file(const char *name);
+// While name is set, being ended by an interrupt, a hang-up or a
+// termination request first removes the file at name, so that a file half
+// made is not left behind; null stops that. name must stay valid. The same
+// limits hold on Windows as for guard_output.
+void guard_temp(const char *name);
+
 #endif
 
 #include <cstddef>
@@ -89,5 +111,27 @@ bool empty_file(int fd);
 // emptied. There the magic, written last, is what keeps the output from
 // reading as whole.
 void guard_output(int fd);
+
+// A file made whole before it takes its name: created under a name of its
+// own, written, synced and then moved onto the name it is for, so that the
+// name holds either what it held or the whole new file, never a part.
+//
+// Creates a new file at name for reading and writing; -1 and errno (EEXIST
+// among them) when it cannot, or when something is there already.
+int create_new(const char *name);
+// Sets the size of the regular file open as fd, cutting it or adding zeros.
+bool resize_file(int fd, uint64_t size);
+// Moves the file at from onto to, in the same folder. Without replace, a
+// file at to stays as it is and the move fails with EEXIST, at the moment
+// of the move and not only before it. Once it returns true, the move is on
+// the disk (the folder is synced where the system syncs folders).
+bool move_file(const char *from, const char *to, bool replace);
+// Removes the file at name; false and errno when it cannot.
+bool remove_file(const char *name);
+// While name is set, being ended by an interrupt, a hang-up or a
+// termination request first removes the file at name, so that a file half
+// made is not left behind; null stops that. name must stay valid. The same
+// limits hold on Windows as for guard_output.
+void guard_temp(const char *name);
 
 #endif

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 bool ready_standard_streams()
@@ -159,18 +160,22 @@ bool empty_file(int fd)
 }
 
 static volatile sig_atomic_t guarded = -1;
+static const char *volatile guarded_name = nullptr;
 
-// Only what is safe in a signal handler: ftruncate, signal and raise.
+// Only what is safe in a signal handler: ftruncate, unlink, signal and raise.
 static void on_signal(int sig)
 {
 	int fd = guarded;
 	if (fd >= 0)
 		empty_file(fd); // where it fails, nothing more can be done here
+	const char *name = guarded_name;
+	if (name)
+		unlink(name);
 	signal(sig, SIG_DFL);
 	raise(sig);
 }
 
-void guard_output(int fd)
+static void install_guard()
 {
 	static bool installed;
 	if (!installed) {
@@ -184,5 +189,77 @@ void guard_output(int fd)
 		}
 		installed = true;
 	}
+}
+
+void guard_output(int fd)
+{
+	install_guard();
 	guarded = fd;
+}
+
+void guard_temp(const char *name)
+{
+	install_guard();
+	guarded_name = name;
+}
+
+int create_new(const char *name)
+{
+	return open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool resize_file(int fd, uint64_t size)
+{
+	while (ftruncate(fd, off_t(size)) != 0)
+		if (errno != EINTR)
+			return false;
+	return true;
+}
+
+// The folder that holds name, synced, so that a move into it is on the disk.
+static bool sync_folder_of(const char *name)
+{
+	std::string dir(name);
+	size_t slash = dir.rfind('/');
+	dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+	int fd = open(dir.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+	if (fd < 0)
+		return false;
+	bool ok = sync_file(fd);
+	// Some file systems cannot sync a folder; the move itself is done.
+	if (!ok && (errno == EINVAL || errno == EBADF))
+		ok = true;
+	int err = errno;
+	close(fd);
+	errno = err;
+	return ok;
+}
+
+bool move_file(const char *from, const char *to, bool replace)
+{
+	if (replace) {
+		if (rename(from, to) != 0)
+			return false;
+	} else if (link(from, to) == 0) {
+		// A link fails where to exists, at that moment: nothing is replaced.
+		unlink(from);
+	} else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
+		// A file system without links (FAT, say): look, then move, which
+		// leaves a moment between the two.
+		struct stat st;
+		if (lstat(to, &st) == 0) {
+			errno = EEXIST;
+			return false;
+		}
+		if (rename(from, to) != 0)
+			return false;
+	} else {
+		return false;
+	}
+	return sync_folder_of(to);
+}
+
+bool remove_file(const char *name)
+{
+	return unlink(name) == 0;
 }

@@ -249,17 +249,21 @@ bool empty_file(int fd)
 }
 
 static volatile int guarded = -1;
+static wchar_t *volatile guarded_name = nullptr;
 
 static void on_signal(int sig)
 {
 	int fd = guarded;
 	if (fd >= 0)
 		_chsize_s(fd, 0);
+	wchar_t *name = guarded_name;
+	if (name)
+		DeleteFileW(name);
 	signal(sig, SIG_DFL);
 	raise(sig);
 }
 
-void guard_output(int fd)
+static void install_guard()
 {
 	static bool installed;
 	if (!installed) {
@@ -267,5 +271,61 @@ void guard_output(int fd)
 		signal(SIGTERM, on_signal);
 		installed = true;
 	}
+}
+
+void guard_output(int fd)
+{
+	install_guard();
 	guarded = fd;
+}
+
+void guard_temp(const char *name)
+{
+	install_guard();
+	wchar_t *old = guarded_name;
+	guarded_name = name ? wide_of(name) : nullptr;
+	free(old);
+}
+
+int create_new(const char *name)
+{
+	return open_wide(name, _O_RDWR | _O_CREAT | _O_EXCL);
+}
+
+bool resize_file(int fd, uint64_t size)
+{
+	errno = _chsize_s(fd, (__int64)size);
+	return errno == 0;
+}
+
+// errno for the last failure of a call on a file's name.
+static void set_errno_from_last_error()
+{
+	DWORD e = GetLastError();
+	errno = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? EEXIST
+	        : e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? EACCES
+	        : e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
+	        : e == ERROR_DISK_FULL ? ENOSPC : EIO;
+}
+
+bool move_file(const char *from, const char *to, bool replace)
+{
+	wchar_t *wf = wide_of(from), *wt = wide_of(to);
+	bool ok = wf && wt &&
+	          MoveFileExW(wf, wt, MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0));
+	if (!ok)
+		wf && wt ? set_errno_from_last_error() : (void)(errno = EINVAL);
+	free(wf);
+	free(wt);
+	return ok;
+}
+
+bool remove_file(const char *name)
+{
+	wchar_t *w = wide_of(name);
+	bool ok = w && DeleteFileW(w);
+	if (!ok)
+		w ? set_errno_from_last_error() : (void)(errno = EINVAL);
+	free(w);
+	return ok;
 }

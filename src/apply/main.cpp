@@ -1,0 +1,422 @@
+// ips-apply: applies an IPS patch to a ROM, into a new file, with the
+// 512-byte copier header fitted: the patch's records go where they fall in
+// this ROM's form of the game, whichever form the patch was made for, and
+// the new file keeps the ROM's form. It decides which form the patch was
+// made for as ips-header-check does, and refuses a ROM that is not the one
+// the release names.
+#include "apply.h"
+#include "copier.h"
+#include "hashes.h"
+#include "message.h"
+#include "platform.h"
+#include "release.h"
+#include "rom.h"
+#include "verdict.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Named once: what each ending exits with.
+enum { exit_written = 0, exit_unknown = 2, exit_trouble = 3, exit_not_named = 4, exit_asked = 0 };
+
+static const char usage_line[] =
+	"usage: %s [--release <file>]... [--made-for with|without] [--force] <patch.ips> <rom> <out>\n";
+
+static int usage(const char *me, int status)
+{
+	printf(usage_line, me);
+	if (status == exit_trouble)
+		return status;
+	puts("Applies an IPS patch to a ROM into a new file <out>, with the 512-byte copier\n"
+	     "header fitted: the patch is judged as ips-header-check judges it (--release\n"
+	     "files weighed too), and its records go where they fall in the ROM, which keeps\n"
+	     "its form (a ROM with the header gives <out> with it). --made-for says which ROM\n"
+	     "the patch was made for, where the evidence cannot tell. A ROM that is not the\n"
+	     "one the release names is refused, unless --force; an existing <out> is replaced\n"
+	     "only with --force. 0 written, 2 cannot tell, 3 trouble, 4 not the ROM named.");
+	return status;
+}
+
+static const char *const ways[] = {"with", "without", "note"};
+static const char *const made_words[] = {"made for a ROM with the 512-byte header",
+                                         "made for a ROM without the 512-byte header"};
+static const char *const row_words[] = {
+	"the patch as it is",
+	"every record moved 512 bytes toward the start, as the ROM has no header",
+	"every record moved 512 bytes later, past the ROM's header, which is kept",
+};
+
+// "1,049,088"
+static std::string grouped(uint64_t n)
+{
+	std::string d = std::to_string(n), s;
+	for (size_t i = 0; i < d.size(); i++) {
+		if (i && (d.size() - i) % 3 == 0)
+			s += ',';
+		s += d[i];
+	}
+	return s;
+}
+
+static char patch_name[shown_max], rom_name[shown_max], out_name[shown_max];
+
+// The output's temporary name, in its folder: removed on every failure and
+// by the signals that end the run.
+static char temp[1 << 15];
+static bool temp_made;
+
+static void drop_temp()
+{
+	if (temp_made) {
+		remove_file(temp);
+		guard_temp(nullptr);
+		temp_made = false;
+	}
+}
+
+// Fails with a line; the temporary file goes.
+static int fail(int status, const char *fmt, const char *a = "", const char *b = "")
+{
+	int err = errno;
+	drop_temp();
+	errno = err;
+	printf(fmt, a, b);
+	putchar('\n');
+	return status;
+}
+
+// The folder part of a name, with its separator: "a/b/" of "a/b/c".
+static std::string folder_of(const char *name)
+{
+	std::string s(name);
+	size_t cut = s.find_last_of("/\\");
+	return cut == std::string::npos ? "" : s.substr(0, cut + 1);
+}
+
+static int make_temp(const char *out)
+{
+	std::string dir = folder_of(out);
+	for (int i = 0; i < 1000; i++) {
+		snprintf(temp, sizeof temp, "%s.ips-apply-%d.tmp", dir.c_str(), i);
+		int fd = create_new(temp);
+		if (fd >= 0) {
+			temp_made = true;
+			guard_temp(temp);
+			return fd;
+		}
+		if (errno != EEXIST)
+			return -1;
+	}
+	errno = EEXIST;
+	return -1;
+}
+
+// Copies the ROM, open as in, to out, front to back.
+static bool copy_all(int in, int out, uint64_t size, bool &read_failed)
+{
+	static unsigned char buf[1 << 20];
+	uint64_t done = 0;
+	read_failed = false;
+	while (done < size) {
+		long got = read_file(in, buf, sizeof buf);
+		if (got <= 0) {
+			read_failed = true;
+			if (got == 0)
+				errno = EIO; // it shrank while read
+			return false;
+		}
+		if (!write_file(out, buf, size_t(got)))
+			return false;
+		done += uint64_t(got);
+	}
+	return true;
+}
+
+static std::string hash_words(const hashes &h)
+{
+	return "CRC32 " + crc32_hex(h.crc32) + ", MD5 " + hex_of(h.md5, sizeof h.md5) + ", SHA-1 " +
+	       hex_of(h.sha1, sizeof h.sha1);
+}
+
+static int run(int argc, char **argv)
+{
+	const char *me = argc > 0 ? argv[0] : "ips-apply";
+	std::vector<const char *> names;
+	std::vector<std::string> release;
+	int made_for = -1; // points_with or points_without, when given
+	bool force = false, options = true;
+	for (int i = 1; i < argc; i++) {
+		const char *a = argv[i];
+		const char *value = nullptr;
+		if (options && strcmp(a, "--") == 0)
+			options = false;
+		else if (options && strcmp(a, "--help") == 0)
+			return usage(me, exit_asked);
+		else if (options && strcmp(a, "--version") == 0)
+			return puts("ips-apply " IPS_VERSION), exit_asked;
+		else if (options && strcmp(a, "--force") == 0)
+			force = true;
+		else if (options && strcmp(a, "--release") == 0 && i + 1 < argc)
+			release.push_back(argv[++i]);
+		else if (options && strncmp(a, "--release=", 10) == 0)
+			release.push_back(a + 10);
+		else if (options && ((strcmp(a, "--made-for") == 0 && i + 1 < argc && (value = argv[++i])) ||
+		                     (strncmp(a, "--made-for=", 11) == 0 && (value = a + 11)))) {
+			if (strcmp(value, "with") == 0)
+				made_for = points_with;
+			else if (strcmp(value, "without") == 0)
+				made_for = points_without;
+			else
+				return usage(me, exit_trouble);
+		} else if (options && strncmp(a, "--", 2) == 0)
+			return usage(me, exit_trouble);
+		else
+			names.push_back(a);
+	}
+	if (names.size() != 3)
+		return usage(me, exit_trouble);
+	shown(names[0], patch_name, sizeof patch_name);
+	shown(names[1], rom_name, sizeof rom_name);
+	shown(names[2], out_name, sizeof out_name);
+
+	// The patch, judged.
+	int pfd = open_input(names[0]);
+	if (pfd < 0)
+		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+	if (kind_of(pfd) != kind_regular) {
+		close_file(pfd);
+		return fail(exit_trouble, "cannot use patch %s: not a regular file", patch_name);
+	}
+	if (same_file(pfd, 1)) {
+		close_file(pfd);
+		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
+	}
+	evidence e;
+	int got = gather_patch(pfd, e);
+	int err = errno;
+	close_file(pfd);
+	if (got < 0)
+		return errno = err, fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (got > 0)
+		return fail(exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
+
+	// The ROM: a regular file, its identity read once.
+	int rfd = open_for_size(names[1]);
+	if (rfd < 0)
+		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
+	uint64_t rom_size = 0;
+	if (!size_of(rfd, rom_size)) {
+		close_file(rfd);
+		return fail(exit_trouble, "cannot use ROM %s: not a regular file", rom_name);
+	}
+	if (same_file(rfd, 1)) {
+		close_file(rfd);
+		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", rom_name);
+	}
+	if (rom_size > rom_hash_max) {
+		close_file(rfd);
+		return fail(exit_trouble, "ROM %s is larger than %s: no SNES ROM is", rom_name,
+		            size_words(rom_hash_max).c_str());
+	}
+	rom_identity id;
+	bool read = read_rom(rfd, rom_size, is_nes_name(names[1]), id);
+	err = errno;
+	close_file(rfd);
+	if (!read)
+		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
+
+	// OUT: never a file given as input, nor one that exists, unless
+	// --force, and then only a regular file.
+	int ofd = open_for_size(names[2]);
+	if (ofd >= 0) {
+		bool is_input = false;
+		const char *inputs[] = {names[0], names[1]};
+		for (const char *in : inputs) {
+			int fd = open_for_size(in);
+			is_input = is_input || fd < 0 || same_file(fd, ofd);
+			if (fd >= 0)
+				close_file(fd);
+		}
+		for (const std::string &f : release) {
+			int fd = open_for_size(f.c_str());
+			is_input = is_input || (fd >= 0 && same_file(fd, ofd));
+			if (fd >= 0)
+				close_file(fd);
+		}
+		file_kind k = kind_of(ofd);
+		close_file(ofd);
+		if (is_input)
+			return fail(exit_trouble, "output %s is the patch, the ROM or a release file: not written", out_name);
+		if (k != kind_regular)
+			return fail(exit_trouble, "output %s exists and is not a regular file: not written", out_name);
+		if (!force)
+			return fail(exit_trouble, "output %s exists: not replaced without --force", out_name);
+	} else if (errno != ENOENT) {
+		return fail(exit_trouble, "cannot use output %s: %s", out_name, strerror(errno));
+	}
+
+	// The verdict, as ips-header-check gives it.
+	judgement j = judge(e);
+	if (!release.empty())
+		j = combine(j, read_release(names[0], release));
+	static char text[shown_max];
+	rom_header h = header_of(rom_size);
+	bool nes = id.skip == 16 || e.ines.count;
+	if (nes)
+		puts("a NES patch or ROM: the 512-byte header is not its matter");
+	else if (j.v != cannot_tell)
+		puts(made_words[j.v]);
+	else if (made_for >= 0)
+		printf("%s, as --made-for says: the evidence cannot tell\n", made_words[made_for]);
+	else
+		puts("cannot tell whether it was made for a ROM with the 512-byte header or without it");
+	for (const clue &c : j.clues)
+		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
+
+	std::vector<named_hash> named;
+	if (!release.empty())
+		named = release_hashes(names[0], release);
+	rom_match m = match_rom(id, named);
+	if (!m.named && !internal_sum_note(id).empty())
+		printf("  note: %s\n", shown(internal_sum_note(id).c_str(), text, sizeof text));
+	if (m.named)
+		printf("%s\n", shown(rom_line(id, m, named).c_str(), text, sizeof text));
+	printf("ROM %s: %s bytes", rom_name, grouped(rom_size).c_str());
+	if (h == rom_with && !nes)
+		printf(", %s plus a 512-byte copier header\n", size_words(rom_size - header_size).c_str());
+	else if (h == rom_without || nes)
+		printf(", %s%s\n", size_words(rom_size).c_str(), nes ? "" : ", no copier header");
+	else
+		puts(", neither a whole number of KiB nor that plus 512");
+
+	// Which row of the table.
+	bool made_with;
+	if (nes) {
+		made_with = false;
+	} else if (j.v != cannot_tell) {
+		made_with = j.v == made_with;
+		if (made_for >= 0 && made_for != (made_with ? points_with : points_without)) {
+			const clue *why = nullptr;
+			for (const clue &c : j.clues)
+				if (!why && c.way == (made_with ? points_with : points_without))
+					why = &c;
+			std::string q = why ? why->text : "";
+			return fail(exit_unknown, "refused: --made-for %s, but the evidence says %s",
+			            made_for == points_with ? "with" : "without",
+			            (std::string(made_words[made_with ? 0 : 1]) + (why ? " (" + q + ")" : "")).c_str());
+		}
+	} else if (made_for >= 0) {
+		made_with = made_for == points_with;
+	} else {
+		return fail(exit_unknown, "nothing written: the patch's readme must tell; then give --made-for with or "
+		                          "--made-for without");
+	}
+	if (h == rom_unknown && !nes)
+		return fail(exit_unknown, "nothing written: the ROM's size does not tell whether it has a header%s", "");
+	if (m.named && !m.hit && !force)
+		return fail(exit_not_named, "nothing written: not the ROM the release names; --force writes it all the "
+		                            "same%s", "");
+	apply_row row = nes ? row_as_is : row_of(made_with, h == rom_with);
+	printf("applying: %s\n", row_words[row]);
+
+	// The new file, under its temporary name, then moved into place.
+	int tfd = make_temp(names[2]);
+	if (tfd < 0)
+		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
+	rfd = open_input(names[1]);
+	if (rfd < 0) {
+		close_file(tfd);
+		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
+	}
+	bool read_failed;
+	bool copied = copy_all(rfd, tfd, rom_size, read_failed);
+	err = errno;
+	close_file(rfd);
+	if (!copied) {
+		close_file(tfd);
+		errno = err;
+		return fail(exit_trouble, read_failed ? "cannot read ROM %s: %s" : "cannot write output %s: %s",
+		            read_failed ? rom_name : out_name, strerror(err));
+	}
+	pfd = open_input(names[0]);
+	if (pfd < 0) {
+		close_file(tfd);
+		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+	}
+	static unsigned char pbuf[1 << 18];
+	reader r = make_reader(pfd, pbuf, sizeof pbuf);
+	applied_patch a;
+	apply_end end = ips_read_magic(r) ? apply_records(r, tfd, rom_size, row, a) : apply_cut;
+	err = r.failed ? r.err : errno;
+	close_file(pfd);
+	if (end == apply_done && !sync_file(tfd))
+		end = apply_write_failed, err = errno;
+	if (close_file(tfd) != 0 && end == apply_done)
+		end = apply_write_failed, err = errno;
+	if (end == apply_cut)
+		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
+		                          "nothing written", patch_name);
+	if (end == apply_read_failed)
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (end == apply_write_failed)
+		return fail(exit_trouble, "cannot write output %s: %s", out_name, strerror(err));
+
+	// The result's hashes, as it is on the disk, before it takes its name.
+	rom_identity out_id;
+	int cfd = open_input(temp);
+	bool hashed = cfd >= 0 && (read_rom(cfd, a.size, false, out_id) || (close_file(cfd), cfd = -1, false));
+	err = errno;
+	if (cfd >= 0)
+		close_file(cfd);
+	if (!hashed || !out_id.hashed)
+		return errno = err, fail(exit_trouble, "cannot read back output %s: %s", out_name,
+		                         hashed ? "too large" : strerror(err));
+	if (!move_file(temp, names[2], force))
+		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
+		                                          : "cannot put output %s in place: %s",
+		            out_name, errno == EEXIST ? "" : strerror(errno));
+	temp_made = false;
+	guard_temp(nullptr);
+
+	if (a.truncated)
+		printf("the patch sets the result's size: %s bytes\n", grouped(a.size).c_str());
+	if (a.trailing)
+		printf("note: %s bytes after the patch's end marker are no part of it: ignored\n",
+		       grouped(a.trailing).c_str());
+	printf("wrote %s: %s bytes, %s records applied", out_name, grouped(a.size).c_str(), grouped(a.records).c_str());
+	if (a.dropped || a.clipped)
+		printf(" (%s dropped and %s clipped, in the header the ROM lacks)", grouped(a.dropped).c_str(),
+		       grouped(a.clipped).c_str());
+	printf("\n  %s\n", hash_words(out_id.whole).c_str());
+	if (out_id.skip == header_size && h == rom_with)
+		printf("  without its header: %s\n", hash_words(out_id.bare).c_str());
+	const named_hash *hit = nullptr;
+	int as_is = result_matches(out_id.whole, named, &hit);
+	int bare = hit || h != rom_with ? as_is : result_matches(out_id.bare, named, &hit);
+	if (hit)
+		printf("result: matches the %s %s %s of the patched result (%s: \"%s\")\n",
+		       hit->sibling ? "target" : "readme's", kind_name(hit->kind), hit->hex.c_str(),
+		       shown(hit->where.c_str(), text, sizeof text), hit->quote.c_str());
+	else if (as_is == 0 || bare == 0)
+		printf("warning: the result has none of the hashes the release names for the patched result; the file "
+		       "is whole\n");
+	return exit_written;
+}
+
+int main(int argc, char **argv)
+{
+	if (!ready_standard_streams())
+		return exit_trouble;
+	argv = utf8_args(argc, argv);
+	static char out[1 << 16];
+	setvbuf(stdout, out, _IOFBF, sizeof out);
+	int status = run(argc, argv);
+	errno = 0;
+	if (fflush(stdout) != 0 || ferror(stdout))
+		return say(stderr, status == exit_written ? exit_trouble : status, "cannot write to standard output%s",
+		           reason(errno));
+	return status;
+}
