@@ -47,21 +47,29 @@ static void md5_block(uint32_t h[4], const unsigned char *b)
 		x[i] = uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16 |
 		       uint32_t(b[4 * i + 3]) << 24;
 	uint32_t a = h[0], bb = h[1], c = h[2], d = h[3];
-	for (int i = 0; i < 64; i++) {
-		uint32_t f;
-		int k, round = i / 16;
-		switch (round) {
-		case 0: f = (bb & c) | (~bb & d); k = i; break;
-		case 1: f = (bb & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-		case 2: f = bb ^ c ^ d; k = (3 * i + 5) % 16; break;
-		default: f = c ^ (bb | ~d); k = (7 * i) % 16; break;
-		}
-		uint32_t t = d;
-		d = c;
-		c = bb;
-		bb = bb + rol(a + f + x[k] + md5_t[i], md5_s[round][i % 4]);
-		a = t;
-	}
+	// One loop a round, each with its own function and message order, so
+	// that the compiler unrolls them without a branch a step.
+#define MD5_STEP(f, k)                                                                                               \
+	do {                                                                                                         \
+		uint32_t t = d;                                                                                      \
+		d = c;                                                                                               \
+		c = bb;                                                                                              \
+		bb = bb + rol(a + (f) + x[k] + md5_t[i], md5_s[i / 16][i % 4]);                                      \
+		a = t;                                                                                               \
+	} while (0)
+#pragma GCC unroll 16
+	for (int i = 0; i < 16; i++)
+		MD5_STEP(d ^ (bb & (c ^ d)), i);
+#pragma GCC unroll 16
+	for (int i = 16; i < 32; i++)
+		MD5_STEP(c ^ (d & (bb ^ c)), (5 * i + 1) % 16);
+#pragma GCC unroll 16
+	for (int i = 32; i < 48; i++)
+		MD5_STEP(bb ^ c ^ d, (3 * i + 5) % 16);
+#pragma GCC unroll 16
+	for (int i = 48; i < 64; i++)
+		MD5_STEP(c ^ (bb | ~d), (7 * i) % 16);
+#undef MD5_STEP
 	h[0] += a;
 	h[1] += bb;
 	h[2] += c;
@@ -75,26 +83,32 @@ static void sha1_block(uint32_t h[5], const unsigned char *b)
 	for (int i = 0; i < 16; i++)
 		w[i] = uint32_t(b[4 * i]) << 24 | uint32_t(b[4 * i + 1]) << 16 | uint32_t(b[4 * i + 2]) << 8 |
 		       uint32_t(b[4 * i + 3]);
+#pragma GCC unroll 64
 	for (int i = 16; i < 80; i++)
 		w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
 	uint32_t a = h[0], bb = h[1], c = h[2], d = h[3], e = h[4];
-	for (int i = 0; i < 80; i++) {
-		uint32_t f, k;
-		if (i < 20)
-			f = (bb & c) | (~bb & d), k = 0x5a827999;
-		else if (i < 40)
-			f = bb ^ c ^ d, k = 0x6ed9eba1;
-		else if (i < 60)
-			f = (bb & c) | (bb & d) | (c & d), k = 0x8f1bbcdc;
-		else
-			f = bb ^ c ^ d, k = 0xca62c1d6;
-		uint32_t t = rol(a, 5) + f + e + k + w[i];
-		e = d;
-		d = c;
-		c = rol(bb, 30);
-		bb = a;
-		a = t;
-	}
+#define SHA1_STEP(f, k)                                                                                              \
+	do {                                                                                                         \
+		uint32_t t = rol(a, 5) + (f) + e + (k) + w[i];                                                       \
+		e = d;                                                                                               \
+		d = c;                                                                                               \
+		c = rol(bb, 30);                                                                                     \
+		bb = a;                                                                                              \
+		a = t;                                                                                               \
+	} while (0)
+#pragma GCC unroll 20
+	for (int i = 0; i < 20; i++)
+		SHA1_STEP(d ^ (bb & (c ^ d)), 0x5a827999u);
+#pragma GCC unroll 20
+	for (int i = 20; i < 40; i++)
+		SHA1_STEP(bb ^ c ^ d, 0x6ed9eba1u);
+#pragma GCC unroll 20
+	for (int i = 40; i < 60; i++)
+		SHA1_STEP((bb & c) | (d & (bb | c)), 0x8f1bbcdcu);
+#pragma GCC unroll 20
+	for (int i = 60; i < 80; i++)
+		SHA1_STEP(bb ^ c ^ d, 0xca62c1d6u);
+#undef SHA1_STEP
 	h[0] += a;
 	h[1] += bb;
 	h[2] += c;
