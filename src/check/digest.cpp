@@ -51,10 +51,10 @@ static void md5_block(uint32_t h[4], const unsigned char *b)
 	// that the compiler unrolls them without a branch a step.
 #define MD5_STEP(f, k)                                                                                               \
 	do {                                                                                                         \
-		uint32_t t = d;                                                                                      \
+		uint32_t t = d, f_ = (f);                                                                            \
 		d = c;                                                                                               \
 		c = bb;                                                                                              \
-		bb = bb + rol(a + (f) + x[k] + md5_t[i], md5_s[i / 16][i % 4]);                                      \
+		bb = bb + rol(a + f_ + x[k] + md5_t[i], md5_s[i / 16][i % 4]);                                       \
 		a = t;                                                                                               \
 	} while (0)
 #pragma GCC unroll 16
