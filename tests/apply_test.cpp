@@ -1,0 +1,407 @@
+// Runs ips-apply as a user would: on every row of its table against the
+// tests' own applier with the header fitted by hand, on random patches and
+// ROMs; its refusals; patches cut at every length; and failures injected
+// where strace is there. Every case checks that OUT is whole or absent, and
+// that no temporary file is left.
+#include "apply.h"
+#include "patch.h"
+#include "run.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const uint32_t header = 0x200;
+
+// CRC32 as zip takes it, a bit at a time: the tests' own.
+uint32_t crc32_of(const std::string &s)
+{
+	uint32_t c = 0xFFFFFFFF;
+	for (unsigned char b : s) {
+		c ^= b;
+		for (int k = 0; k < 8; k++)
+			c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+	}
+	return ~c;
+}
+
+std::string crc_hex(const std::string &s)
+{
+	char b[9];
+	snprintf(b, sizeof b, "%08X", crc32_of(s));
+	return b;
+}
+
+std::string noise(size_t n, unsigned seed)
+{
+	std::mt19937 rng(seed);
+	std::string s(n, 0);
+	for (char &c : s)
+		c = char(rng());
+	return s;
+}
+
+// The patched ROM as the tests' applier gives it, for each row: the patch
+// applied to the ROM with a header fitted where the patch wants one and the
+// ROM lacks it (then cut away), or to the game behind the ROM's header
+// (which is then put back).
+std::string expected(const std::string &patch, const std::string &rom, bool made_with, bool rom_with)
+{
+	std::string fitted = rom;
+	if (made_with && !rom_with)
+		fitted = std::string(header, 0) + rom;
+	if (!made_with && rom_with)
+		fitted = rom.substr(header);
+	applied a = apply_patch(patch, fitted);
+	std::string out = a.target.bytes(0, a.target.size);
+	// Three bytes after the marker: the result's size.
+	if (a.state == applied::ok && patch.size() - a.end == 3) {
+		uint64_t size = uint64_t((unsigned char)patch[a.end]) << 16 | (unsigned char)patch[a.end + 1] << 8 |
+		                (unsigned char)patch[a.end + 2];
+		out = a.target.bytes(0, size);
+	}
+	if (made_with && !rom_with)
+		out = out.size() > header ? out.substr(header) : "";
+	if (!made_with && rom_with)
+		out = rom.substr(0, header) + out;
+	return out;
+}
+
+// The names in a folder other than the case's own inputs and OUT.
+std::vector<std::string> leftovers(const std::string &dir, const std::vector<std::string> &known)
+{
+	std::vector<std::string> left;
+	if (DIR *d = opendir(dir.c_str())) {
+		while (dirent *e = readdir(d)) {
+			std::string n = e->d_name;
+			if (n != "." && n != ".." && n != "stderr.txt" && std::find(known.begin(), known.end(), n) == known.end())
+				left.push_back(n);
+		}
+		closedir(d);
+	}
+	return left;
+}
+
+// Patches that the checker judges confidently either way, and one it cannot
+// tell about: an agreeing checksum and a map mode, 0x200 late or in place.
+const std::string with = magic + plain(0x101DC, hex("12 34 ED CB")) + plain(0x101D5, "\x21") + marker;
+const std::string without = magic + plain(0xFFDC, hex("12 34 ED CB")) + plain(0xFFD5, "\x21") + marker;
+const std::string unknown = magic + plain(0x2345, "ab") + rle(0x100, 0x200, 0x7E) + marker;
+
+const std::string rom_bare = noise(0x100000, 1);
+const std::string rom_hdr = std::string(header, '\x11') + rom_bare;
+const std::string other = noise(0x100000, 2);
+
+struct file {
+	std::string name, bytes;
+};
+
+enum class out_is { absent, written, kept };
+
+struct apply_case {
+	const char *name;
+	std::vector<std::string> args;
+	std::vector<file> files;
+	int status;
+	std::string has;     // a line of the output begins with this
+	out_is out;
+	bool made_with = false, rom_with = false; // the row, when written
+	std::string patch = "";  // p.ips, when written: the one applied
+	std::string rom = "";
+	std::vector<std::string> wrapper = {};
+};
+
+std::string readme_naming(const std::string &rom, const char *before = "Your ROM should have CRC32: ")
+{
+	return std::string(before) + crc_hex(rom) + "\n";
+}
+
+const char *const made_for_line = "made for a ROM";
+
+const std::vector<apply_case> cases = {
+	// every row of the table
+	{"with, on a ROM with", {"p.ips", "rom.smc", "out.smc"}, {{"p.ips", with}, {"rom.smc", rom_hdr}}, 0,
+	 "applying: the patch as it is", out_is::written, true, true, with, rom_hdr},
+	{"with, on a ROM without", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", with}, {"rom.sfc", rom_bare}}, 0,
+	 "applying: every record moved 512 bytes toward the start", out_is::written, true, false, with, rom_bare},
+	{"without, on a ROM without", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 0,
+	 "applying: the patch as it is", out_is::written, false, false, without, rom_bare},
+	{"without, on a ROM with", {"p.ips", "rom.smc", "out.smc"}, {{"p.ips", without}, {"rom.smc", rom_hdr}}, 0,
+	 "applying: every record moved 512 bytes later", out_is::written, false, true, without, rom_hdr},
+
+	// --made-for, where the evidence cannot tell, and against it
+	{"cannot tell: nothing written", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", unknown}, {"rom.sfc", rom_bare}}, 2,
+	 "nothing written: the patch's readme must tell", out_is::absent},
+	{"--made-for with", {"--made-for", "with", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare}}, 0, "made for a ROM with the 512-byte header, as --made-for says",
+	 out_is::written, true, false, unknown, rom_bare},
+	{"--made-for=without", {"--made-for=without", "p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", unknown}, {"rom.smc", rom_hdr}}, 0, "made for a ROM without the 512-byte header, as --made-for says",
+	 out_is::written, false, true, unknown, rom_hdr},
+	{"--made-for against the evidence", {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", with}, {"rom.sfc", rom_bare}}, 2,
+	 "refused: --made-for without, but the evidence says made for a ROM with the 512-byte header (", out_is::absent},
+	{"--made-for agreeing", {"--made-for", "with", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", with}, {"rom.sfc", rom_bare}}, 0, "applying:", out_is::written, true, false, with, rom_bare},
+	{"--made-for something else", {"--made-for", "maybe", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", with}, {"rom.sfc", rom_bare}}, 3, "usage: ", out_is::absent},
+	{"a ROM of no header size", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", with}, {"rom.sfc", rom_bare + "x"}}, 2,
+	 "nothing written: the ROM's size does not tell", out_is::absent},
+
+	// the ROM the release names
+	{"the named ROM", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", readme_naming(rom_bare)}}, 0,
+	 "rom: matches the readme's CRC32 " + crc_hex(rom_bare) + " of the ROM to patch (readme.txt:", out_is::written,
+	 false, false, without, rom_bare},
+	{"the named ROM with a header", {"--release", "readme.txt", "p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", without}, {"rom.smc", rom_hdr}, {"readme.txt", readme_naming(rom_bare)}}, 0,
+	 "rom: matches the readme's CRC32 " + crc_hex(rom_bare) + " of the ROM to patch once its 512-byte header is removed",
+	 out_is::written, false, true, without, rom_hdr},
+	{"not the named ROM", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", other}, {"readme.txt", readme_naming(rom_bare)}}, 4,
+	 "rom: does not match the CRC32 " + crc_hex(rom_bare) + " of the ROM to patch", out_is::absent},
+	{"not the named ROM, forced", {"--force", "--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", other}, {"readme.txt", readme_naming(rom_bare)}}, 0, "rom: does not match",
+	 out_is::written, false, false, without, other},
+	{"already patched", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", other},
+	  {"readme.txt", readme_naming(rom_bare, "Original ROM: CRC32 ") + readme_naming(other, "Patched ROM: CRC32 ")}},
+	 4, "rom: does not match the CRC32 " + crc_hex(rom_bare) + " of the ROM to patch", out_is::absent},
+	{"the patched result named", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare},
+	  {"readme.txt", readme_naming(apply_patch(without, rom_bare).target.bytes(0, rom_bare.size()),
+	                               "After patching: CRC32 ")}},
+	 0, "result: matches the readme's CRC32", out_is::written, false, false, without, rom_bare},
+	{"another patched result named", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", "After patching: CRC32 01234567\n"}}, 0,
+	 "warning: the result has none of the hashes", out_is::written, false, false, without, rom_bare},
+
+	// the IPS truncation extension, and other bytes after the marker
+	{"a size after the marker", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without + be24(0x80000)}, {"rom.sfc", rom_bare}}, 0, "the patch sets the result's size: 524,288",
+	 out_is::written, false, false, without + be24(0x80000), rom_bare},
+	{"a size after the marker, moved for the header", {"p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", without + be24(0x80000)}, {"rom.smc", rom_hdr}}, 0, "the patch sets the result's size: 524,800",
+	 out_is::written, false, true, without + be24(0x80000), rom_hdr},
+	{"a size after the marker, for a header the ROM lacks", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", with + be24(0x80200)}, {"rom.sfc", rom_bare}}, 0, "the patch sets the result's size: 524,288",
+	 out_is::written, true, false, with + be24(0x80200), rom_bare},
+	{"other bytes after the marker", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without + "junk"}, {"rom.sfc", rom_bare}}, 0, "note: 4 bytes after the patch's end marker",
+	 out_is::written, false, false, without, rom_bare},
+
+	// OUT: never an input, never replaced without --force
+	{"OUT exists", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"out.sfc", "mine"}}, 3,
+	 "output out.sfc exists: not replaced without --force", out_is::kept},
+	{"OUT exists, --force", {"--force", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"out.sfc", "mine"}}, 0, "wrote out.sfc", out_is::written, false,
+	 false, without, rom_bare},
+	{"OUT is the ROM", {"--force", "p.ips", "rom.sfc", "rom.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "output rom.sfc is the patch, the ROM or a release file", out_is::absent},
+	{"OUT is the ROM by another path", {"--force", "p.ips", "rom.sfc", "./rom.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "output ./rom.sfc is the patch, the ROM or a release file",
+	 out_is::absent},
+	{"OUT is the patch", {"--force", "p.ips", "rom.sfc", "p.ips"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "output p.ips is the patch", out_is::absent},
+	{"OUT is a release file", {"--force", "--release", "readme.txt", "p.ips", "rom.sfc", "readme.txt"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", "hello\n"}}, 3, "output readme.txt is the patch",
+	 out_is::absent},
+	{"OUT is a folder", {"--force", "p.ips", "rom.sfc", "."}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "output . exists and is not a regular file", out_is::absent},
+	{"OUT in a folder that is not there", {"p.ips", "rom.sfc", "none/out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "cannot create a file beside output none/out.sfc", out_is::absent},
+
+	// inputs
+	{"not a patch", {"rom.sfc", "p.ips", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "not an IPS patch: rom.sfc does not begin with PATCH", out_is::absent},
+	{"no ROM", {"p.ips", "none.sfc", "out.sfc"}, {{"p.ips", without}}, 3,
+	 "cannot open ROM none.sfc: No such file or directory", out_is::absent},
+	{"a device as the ROM", {"p.ips", "/dev/zero", "out.sfc"}, {{"p.ips", without}}, 3,
+	 "cannot use ROM /dev/zero: not a regular file", out_is::absent},
+	{"a patch without its end marker", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without.substr(0, without.size() - 3)}, {"rom.sfc", rom_bare}}, 3, "patch p.ips is cut short",
+	 out_is::absent},
+
+	// the options
+	{"--help", {"--help"}, {}, 0, "usage: ", out_is::absent},
+	{"--version", {"--version"}, {}, 0, "ips-apply " IPS_VERSION, out_is::absent},
+	{"two names", {"p.ips", "rom.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "usage: ", out_is::absent},
+	{"an unknown option", {"--frob", "p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "usage: ", out_is::absent},
+};
+
+// strace makes the nth call of a kind fail on the temporary file, or sends
+// the program a termination request there.
+std::vector<std::string> traced(const char *call, const char *inject)
+{
+	return {"strace", "-o", "/dev/null", "-f", "-e", std::string("trace=") + call,
+	        "-e", std::string("inject=") + call + ":" + inject + ":when=1"};
+}
+
+const std::vector<apply_case> injected = {
+	{"a full disk", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "cannot write output out.sfc: No space left on device", out_is::absent, false, false, "", "",
+	 traced("pwrite64", "error=ENOSPC")},
+	{"a sync that fails", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "cannot write output out.sfc: Input/output error", out_is::absent, false, false, "", "",
+	 traced("fsync", "error=EIO")},
+	{"a termination request", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}},
+	 128 + SIGTERM, "", out_is::absent, false, false, "", "", traced("pwrite64", "signal=SIGTERM")},
+	{"the move fails", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "cannot put output out.sfc in place", out_is::absent, false, false, "", "", traced("link", "error=EIO")},
+};
+
+void run_case(const apply_case &c)
+{
+	SCOPED_TRACE(c.name);
+	scratch_dir tmp;
+	std::vector<std::string> known;
+	for (const file &f : c.files) {
+		spit(tmp.path + "/" + f.name, f.bytes);
+		known.push_back(f.name);
+	}
+	result r = run(tmp.path, c.args, report_to::pipe, c.wrapper);
+	EXPECT_EQ(r.status, c.status) << r.report << r.errors;
+	if (!c.has.empty())
+		EXPECT_NE(("\n" + r.report).find("\n" + c.has), std::string::npos) << r.report;
+	std::string out = c.args.empty() ? "" : c.args.back();
+	std::string out_path = tmp.path + "/" + out;
+	struct stat st;
+	bool out_is_input = false;
+	for (const file &f : c.files)
+		out_is_input = out_is_input || out == f.name || out == "./" + f.name;
+	if (c.out == out_is::written) {
+		EXPECT_EQ(slurp(out_path), expected(c.patch, c.rom, c.made_with, c.rom_with));
+		// Its hashes, as said.
+		EXPECT_NE(r.report.find("  CRC32 " + crc_hex(slurp(out_path)) + ", MD5 "), std::string::npos) << r.report;
+	} else if (c.out == out_is::absent && !out_is_input && out != "." && c.args.size() >= 3) {
+		EXPECT_NE(lstat(out_path.c_str(), &st), 0) << "OUT was written";
+	}
+	// Nothing of the user's changes, and no temporary file stays.
+	for (const file &f : c.files)
+		if (!(c.out == out_is::written && f.name == out))
+			EXPECT_EQ(slurp(tmp.path + "/" + f.name), f.bytes) << f.name;
+	if (c.out == out_is::written)
+		known.push_back(out);
+	EXPECT_EQ(leftovers(tmp.path, known), std::vector<std::string>{});
+	// Every failure is one line; standard error holds nothing.
+	EXPECT_EQ(r.errors.find("\n") == std::string::npos || !c.wrapper.empty(), true) << r.errors;
+}
+
+TEST(apply, rows_refusals_and_options)
+{
+	for (const apply_case &c : cases)
+		run_case(c);
+}
+
+TEST(apply, cut_at_every_length_writes_nothing)
+{
+	// A patch with plain and RLE records and a size after its marker, cut
+	// after each of its bytes but the last: none is written.
+	const std::string patch = magic + plain(0x300, "abcdef") + rle(0x1000, 40, 0x55) + plain(0x1FFF0, "xy") +
+	                          marker;
+	for (size_t n = 0; n < patch.size(); n++) {
+		SCOPED_TRACE("cut at " + std::to_string(n));
+		scratch_dir tmp;
+		spit(tmp.path + "/p.ips", patch.substr(0, n));
+		spit(tmp.path + "/rom.sfc", rom_bare);
+		result r = run(tmp.path, {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"}, report_to::pipe);
+		EXPECT_EQ(r.status, 3) << r.report;
+		EXPECT_EQ(leftovers(tmp.path, {"p.ips", "rom.sfc"}), std::vector<std::string>{}) << r.report;
+	}
+}
+
+// Random patches and ROMs: every row, against the tests' applier.
+struct gen {
+	std::mt19937_64 rng;
+	explicit gen(uint64_t seed) : rng(seed) {}
+	uint64_t below(uint64_t n) { return rng() % n; }
+	std::string bytes(size_t n)
+	{
+		std::string s(n, 0);
+		for (char &c : s)
+			c = char(rng());
+		return s;
+	}
+	uint32_t offset(uint32_t rom)
+	{
+		switch (below(6)) {
+		case 0: return uint32_t(below(0x400));          // in and near the header
+		case 1: return uint32_t(0x1C0 + below(0x80));   // across the header's end
+		case 2: return uint32_t(rom - 0x100 + below(0x400)); // across the ROM's end
+		default: return uint32_t(below(rom + 0x800));
+		}
+	}
+	std::string patch(uint32_t rom)
+	{
+		std::string p = magic;
+		for (uint64_t n = below(8); n > 0; n--) {
+			uint32_t off = offset(rom);
+			if (below(4) == 0)
+				p += rle(off, uint32_t(1 + below(0x300)), (unsigned char)rng());
+			else
+				p += plain(off, bytes(size_t(1 + below(0x300))));
+		}
+		p += marker;
+		if (below(8) == 0)
+			p += be24(uint32_t(below(rom + 0x400))); // a size
+		return p;
+	}
+};
+
+TEST(apply, property_every_row_against_the_tests_applier)
+{
+	const char *env = getenv("IPS_CASES");
+	uint64_t cases_n = env ? strtoull(env, nullptr, 10) : 2000;
+	const char *seed_env = getenv("IPS_SEED");
+	uint64_t seed0 = seed_env ? strtoull(seed_env, nullptr, 10) : 0x25;
+	scratch_dir tmp;
+	uint64_t written = 0;
+	for (uint64_t k = 0; k < cases_n; k++) {
+		uint64_t seed = seed0 + k;
+		gen g(seed);
+		bool made_with = g.below(2), rom_with = g.below(2);
+		uint32_t game = uint32_t(1 + g.below(64)) * 1024;
+		std::string rom = (rom_with ? g.bytes(header) : "") + g.bytes(game);
+		std::string patch = g.patch(uint32_t(rom.size()));
+		SCOPED_TRACE("IPS_SEED=" + std::to_string(seed) + " IPS_CASES=1");
+		spit(tmp.path + "/p.ips", patch);
+		spit(tmp.path + "/rom.sfc", rom);
+		unlink((tmp.path + "/out.sfc").c_str());
+		result r = run(tmp.path, {"--made-for", made_with ? "with" : "without", "p.ips", "rom.sfc", "out.sfc"},
+		               report_to::pipe);
+		if (r.status == 2) {
+			// The checker was sure, the other way: a refusal, and nothing written.
+			EXPECT_NE(r.report.find("\nrefused: --made-for "), std::string::npos) << r.report;
+			EXPECT_FALSE(exists(tmp.path + "/out.sfc"));
+			continue;
+		}
+		ASSERT_EQ(r.status, 0) << r.report;
+		written++;
+		ASSERT_EQ(slurp(tmp.path + "/out.sfc"), expected(patch, rom, made_with, rom_with)) << r.report;
+	}
+	// Nearly every random patch leaves the checker unsure, so --made-for
+	// decides and the row is written.
+	EXPECT_GT(written * 10, cases_n * 9);
+	EXPECT_EQ(leftovers(tmp.path, {"p.ips", "rom.sfc", "out.sfc"}), std::vector<std::string>{});
+}
+
+TEST(apply_strace, injected_failures_leave_nothing)
+{
+	for (const apply_case &c : injected)
+		run_case(c);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	return run_tests(argc, argv);
+}
