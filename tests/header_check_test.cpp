@@ -232,6 +232,113 @@ TEST(check, verdicts_and_advice)
 	}
 }
 
+// --- The ROM's identity -----------------------------------------------------
+
+// CRC32 as zip takes it, a bit at a time: the tests' own.
+std::string crc_hex(const std::string &s)
+{
+	uint32_t c = 0xFFFFFFFF;
+	for (unsigned char b : s) {
+		c ^= b;
+		for (int k = 0; k < 8; k++)
+			c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+	}
+	char b[9];
+	snprintf(b, sizeof b, "%08X", ~c);
+	return b;
+}
+
+std::string bytes_of(size_t n, unsigned seed)
+{
+	std::string s(n, 0);
+	for (size_t i = 0; i < n; i++)
+		s[i] = char((i * 2654435761u + seed * 40503u) >> 11);
+	return s;
+}
+
+// A LoROM game of 512 KiB whose internal header's checksum is its sum, or off by bad.
+std::string lorom(unsigned bad)
+{
+	std::string g = bytes_of(0x80000, 3);
+	g.replace(0x7FC0, 21, "SUM TEST             ");
+	g[0x7FD5] = 0x20;
+	g[0x7FDC] = g[0x7FDD] = char(0xFF);
+	g[0x7FDE] = g[0x7FDF] = 0;
+	unsigned sum = bad;
+	for (unsigned char c : g)
+		sum += c;
+	sum &= 0xFFFF;
+	g[0x7FDE] = char(sum & 0xFF);
+	g[0x7FDF] = char(sum >> 8);
+	g[0x7FDC] = char(~sum & 0xFF);
+	g[0x7FDD] = char(~sum >> 8 & 0xFF);
+	return g;
+}
+
+const std::string game = bytes_of(0x80000, 1), game_h = std::string(512, 0) + game, other_game = bytes_of(0x80000, 2);
+
+struct identity_case {
+	const char *name;
+	std::string rom;
+	std::string readme;       // readme.txt, given with --release; none when empty
+	std::string has;          // a line that begins with this, or
+	std::string has_not = ""; // no line begins with this
+	int status = 1;           // the header verdict's, whatever the ROM
+};
+
+const identity_case identities[] = {
+	{"named, as it is", game, "Your ROM should have CRC32: " + crc_hex(game) + "\n",
+	 "rom: matches the readme's CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Your ROM should"},
+	{"named, once its header is removed", game_h, "Original ROM: CRC32 " + crc_hex(game) + "\n",
+	 "rom: matches the readme's CRC32 " + crc_hex(game) + " of the ROM to patch once its 512-byte header is removed"},
+	{"named with its header, as it is", game_h, "Apply to a headered ROM, CRC32 " + crc_hex(game_h) + "\n",
+	 "rom: matches the readme's CRC32 " + crc_hex(game_h) + " of the ROM to patch as it is, with its 512-byte header", "",
+	 2}, // the readme's "headered" against the bytes' "without"
+	{"another ROM", other_game, "Original ROM: CRC32 " + crc_hex(game) + "\n",
+	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Original ROM: CRC32 " +
+		 crc_hex(game) + "\"): its CRC32 is " + crc_hex(other_game) + "; another revision"},
+	{"another ROM with a header: both ways", std::string(512, 0) + other_game,
+	 "Original ROM: CRC32 " + crc_hex(game) + "\n",
+	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Original ROM: CRC32 " +
+		 crc_hex(game) + "\"): its CRC32 is " + crc_hex(std::string(512, 0) + other_game) + ", " +
+		 crc_hex(other_game) + " without its 512-byte header"},
+	{"the patched result", other_game,
+	 "Original ROM: CRC32 " + crc_hex(game) + "\nAfter patching: CRC32 " + crc_hex(other_game) + "\n",
+	 "rom: does not match", "rom: matches"},
+	{"a bad internal sum, no ROM named", lorom(1), "", "  note: the ROM's internal header (LoROM, \"SUM TEST\") has "
+	 "checksum", "rom:"},
+	{"a good internal sum, no ROM named", lorom(0), "Thanks for playing!\n", "  note: the ROM's internal header (LoROM, "
+	 "\"SUM TEST\") has checksum", "rom:"},
+	{"a bad dump of the named ROM", lorom(1), "Original ROM: CRC32 " + crc_hex(game) + "\n",
+	 "rom: does not match", "  note: the ROM's internal"},
+	// what names no ROM to patch
+	{"a changelog's CRC", game, "Changelog\nv1.1: CRC32 " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
+	{"the patch's own CRC", game, "Patch CRC32: " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
+	{"only the patched result", game, "After patching: CRC32 " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
+};
+
+TEST(check, the_rom_against_the_hashes_its_release_names)
+{
+	for (const identity_case &c : identities) {
+		SCOPED_TRACE(c.name);
+		scratch_dir tmp;
+		spit(tmp.path + "/p.ips", without);
+		spit(tmp.path + "/rom.sfc", c.rom);
+		std::vector<std::string> args = {"p.ips", "rom.sfc"};
+		if (!c.readme.empty()) {
+			spit(tmp.path + "/readme.txt", c.readme);
+			args.insert(args.begin(), {"--release", "readme.txt"});
+		}
+		result r = run(tmp.path, args, report_to::pipe);
+		// The status is the header verdict's alone.
+		EXPECT_EQ(r.status, c.status) << r.report;
+		EXPECT_NE(("\n" + r.report).find("\n" + c.has), std::string::npos) << r.report;
+		if (!c.has_not.empty()) {
+			EXPECT_EQ(("\n" + r.report).find("\n" + c.has_not), std::string::npos) << r.report;
+		}
+	}
+}
+
 } // namespace
 
 int main(int argc, char **argv)
