@@ -5,12 +5,12 @@ if(WIN32)
   # The .zip: the program, the README with its picture, the licence, the
   # manual as text where groff can make it, and the page where it is given
   # (-DIPS_PAGE=path/to/ips-headerless.html), side by side.
-  install(TARGETS ips-headerless ips-header-check RUNTIME DESTINATION .)
+  install(TARGETS ips-headerless ips-header-check ips-apply RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
   install(FILES web/screenshot.png DESTINATION web)
   find_program(GROFF groff)
   if(GROFF)
-    foreach(page ips-headerless ips-header-check)
+    foreach(page ips-headerless ips-header-check ips-apply)
       add_custom_command(OUTPUT ${page}.txt
                          COMMAND ${GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${page}.txt
                          DEPENDS man/${page}.1 VERBATIM)
@@ -28,12 +28,12 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
-  install(TARGETS ips-headerless ips-header-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ips-headerless ips-header-check ips-apply RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # As Debian has them: the manual pages and the changelog compressed with
   # gzip -9n (no name or time inside, so that the same text gives the same
   # bytes), the licence as copyright beside the changelog.
   find_program(GZIP gzip REQUIRED)
-  foreach(text man/ips-headerless.1 man/ips-header-check.1 cmake/changelog.Debian)
+  foreach(text man/ips-headerless.1 man/ips-header-check.1 man/ips-apply.1 cmake/changelog.Debian)
     get_filename_component(name ${text} NAME)
     add_custom_command(OUTPUT ${name}.gz COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${text} > ${name}.gz
                        DEPENDS ${text} VERBATIM)
@@ -41,6 +41,7 @@ else()
   endforeach()
   add_custom_target(compressed ALL DEPENDS ${compressed})
   install(FILES ${PROJECT_BINARY_DIR}/ips-headerless.1.gz ${PROJECT_BINARY_DIR}/ips-header-check.1.gz
+          ${PROJECT_BINARY_DIR}/ips-apply.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -71,5 +72,7 @@ carries a 512-byte header. ips-headerless moves every record of such a patch
 512 bytes toward the start, clips or drops what falls inside the header, and
 writes a complete patch for the headerless file, with a report of what
 happened to each record. ips-header-check tells from a patch's own evidence
-whether it was made for a ROM with the header. Licence: MIT.")
+whether it was made for a ROM with the header, and whether a ROM is the one
+its release names. ips-apply applies a patch to a ROM with the header fitted,
+into a new file that keeps the ROM's form. Licence: MIT.")
 include(CPack)

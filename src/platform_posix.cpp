@@ -243,9 +243,9 @@ bool move_file(const char *from, const char *to, bool replace)
 	} else if (link(from, to) == 0) {
 		// A link fails where to exists, at that moment: nothing is replaced.
 		unlink(from);
-	} else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
-		// A file system without links (FAT, say): look, then move, which
-		// leaves a moment between the two.
+	} else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP || errno == EMLINK) {
+		// A file system without links (FAT, say, or the page's memory):
+		// look, then move, which leaves a moment between the two.
 		struct stat st;
 		if (lstat(to, &st) == 0) {
 			errno = EEXIST;
