@@ -276,15 +276,36 @@ const text_case texts[] = {
 	{"a label of another length", "MD5: 12345678\nCRC32: " + md5 + "\n", {}},
 	{"32 digits alone", "Thanks\n" + md5 + "\n", {}},
 	{"a word, not a hash", "The CRC32 is deadbeefcafe and abc12345x.\n", {}},
+	// the shapes of real readmes
+	{"lines ended in CR LF, the cue far above", "Unpatched ROM Checksum Info\r\n" + std::string(20, '\r') +
+	                                             std::string("-----\r\nCRC-32: 11111111\r\n"),
+	 {"CRC32 11111111 base unsaid"}},
+	{"a size's field is no cue", "Information pertaining to the ROM:\nSize before patching: 1.50 MB\n"
+	                             "Size after patching: 1.50 MB\n Header: None\n CRC32: 11111111\n",
+	 {"CRC32 11111111 base without"}},
+	{"a sum of another kind", "Original ROM:\nCRC-32: 11111111\n   MD4: " + md5 + "\n   MD5: " + md5 + "\n",
+	 {"CRC32 11111111 base unsaid", "MD5 " + md5 + " base unsaid"}},
+	{"a block headed as a patch's sums", "Unpatched ROM Checksum Info\nCRC-32: 11111111\n\n"
+	                                     "Version 1.07 Patch Checksum Info\nCRC-32: 22222222\n",
+	 {"CRC32 11111111 base unsaid", "CRC32 22222222 none unsaid"}},
+	{"the header said after the hash", "- 1.5MB, CRC: 11111111, NO HEADER.\n", {"CRC32 11111111 none without"}},
+	{"... on a ROM's line", "ROM: 1.5MB, CRC: 11111111, NO HEADER.\n", {"CRC32 11111111 base without"}},
+	{"a word that merely holds a cue", "Helpful input from players is welcome.\nCRC32: 11111111\n",
+	 {"CRC32 11111111 none unsaid"}},
 	// tied to a file of the release
 	{"another revision's file", "game-rev1.ips: apply to Rev 1, CRC32 88888888\n",
 	 {"CRC32 88888888 base unsaid game-rev1.ips"}},
-	{"this patch's own file", "game.ips: apply to the original, CRC32 99999999\n", {"CRC32 99999999 base unsaid"}},
+	{"this patch's own file", "game redux.ips: apply to the original, CRC32 99999999\n", {"CRC32 99999999 base unsaid"}},
+	{"a heading with the name less its extension", "Do not apply game-rev1.ips over it.\n* Game Redux:\n"
+	                                               "  Apply to this ROM: CRC32: 99999999\n",
+	 {"CRC32 99999999 base unsaid"}},
+	{"another file by its name less its extension", "* Game-rev1 section:\n  Apply to this ROM: CRC32: 99999999\n",
+	 {"CRC32 99999999 base unsaid game-rev1.ips"}},
 };
 
 TEST(hashes, which_rom_each_names)
 {
-	const std::vector<std::string> names = {"game.ips", "game-rev1.ips"};
+	const std::vector<std::string> names = {"game redux.ips", "game-rev1.ips"};
 	for (const text_case &c : texts) {
 		SCOPED_TRACE(c.name);
 		std::vector<std::string> got;

@@ -25,13 +25,27 @@ struct word_row {
 static const word_row role_words[] = {
 	// The ROM to patch.
 	{"your rom should", role_base},
-	{"original", role_base},
+	{"original rom", role_base},
+	{"original file", role_base},
+	{"original game", role_base},
+	{"original image", role_base},
+	{"original dump", role_base},
+	{"original japanese", role_base},
+	{"an original", role_base},
+	{"original:", role_base},
+	{"original crc", role_base},
+	{"original crc32", role_base},
+	{"original checksum", role_base},
+	{"original md5", role_base},
+	{"original sha-1", role_base},
 	{"unpatched", role_base},
 	{"unmodified", role_base},
 	{"clean rom", role_base},
 	{"apply", role_base},
 	{"applies to", role_base},
 	{"apply to", role_base},
+	{"patched to", role_base},
+	{"patched onto", role_base},
 	{"before patching", role_base},
 	{"requires", role_base},
 	{"required", role_base},
@@ -41,7 +55,6 @@ static const word_row role_words[] = {
 	{"created for", role_base},
 	{"intended for", role_base},
 	{"use on", role_base},
-	{"input", role_base},
 	// The ROM once patched.
 	{"after patching", role_result},
 	{"after applying", role_result},
@@ -72,12 +85,21 @@ static const word_row role_words[] = {
 	{"what's new", role_none},
 };
 
-// On the hash's own line, before it: the patch file's own hash.
+// The patch file's own sums, on the hash's line or in the heading of its block.
 static const word_row own_words[] = {
-	{"patch crc", role_none},   {"patch crc32", role_none}, {"patch md5", role_none},
-	{"patch sha-1", role_none}, {"patch sha1", role_none},  {"patch checksum", role_none},
-	{"ips crc", role_none},     {"ips crc32", role_none},   {"patch file", role_none},
-	{"patch's crc", role_none}, {"patch's crc32", role_none},
+	{"patch crc", role_none},
+	{"patch crc32", role_none},
+	{"patch md5", role_none},
+	{"patch sha-1", role_none},
+	{"patch sha1", role_none},
+	{"patch checksum", role_none},
+	{"patch checksums", role_none},
+	{"patch's crc", role_none},
+	{"patch's crc32", role_none},
+	{"patch's checksum", role_none},
+	{"ips crc", role_none},
+	{"ips crc32", role_none},
+	{"patch file", role_none},
 };
 
 static const word_row state_words[] = {
@@ -116,6 +138,10 @@ static const label_row labels[] = {
 	{"sha-1", hash_sha1},  {"sha1", hash_sha1},
 };
 static const size_t digits_of[] = {8, 32, 40};
+// Labels of sums that this program does not take: a hash after one of them
+// is that sum, not one of the three, whatever its length.
+static const char *const other_labels[] = {"md4", "md-4", "sha256", "sha-256", "sha512", "sha-512", "sha224",
+                                           "sha384", "crc16", "crc-16", "adler32", "ripemd160", "xxh64"};
 
 // Lines before a hash that may hold the words that name its ROM: an NSRT
 // block puts twenty lines of the ROM's details between the readme's "the ROM
@@ -184,6 +210,27 @@ static bool hash_at(const std::string &s, size_t from, size_t &len)
 	return len == 8 || len == 32 || len == 40;
 }
 
+// "Size after patching: 1.50 MB": a field of a block of a ROM's details
+// that gives a size, whose words speak of that size alone.
+static bool is_field(const std::string &line)
+{
+	size_t colon = line.find(':');
+	if (colon == std::string::npos || colon == 0 || colon > 32 || line.find("size") > colon)
+		return false;
+	for (size_t i = colon + 1; i < line.size(); i++)
+		if (line[i] != ' ')
+			return true;
+	return false;
+}
+
+static bool has_words(const std::string &line)
+{
+	for (unsigned char c : line)
+		if (isalpha(c) || c >= 0x80)
+			return true;
+	return false;
+}
+
 static std::string folded_quote(const std::string &text)
 {
 	std::string q = spaces_folded(text, " \t\n\r\f\v");
@@ -200,7 +247,7 @@ static std::string folded_quote(const std::string &text)
 namespace {
 struct found_hash {
 	size_t line, from, len;
-	int label; // a row of labels, or -1
+	int label; // a row of labels, -1 for none, -2 for a sum of another kind
 };
 }
 
@@ -213,7 +260,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		if (end == std::string::npos)
 			end = utf8.size();
 		lines.push_back(utf8.substr(at, end - at));
-		at = end + 1;
+		at = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
 	}
 	std::vector<found_hash> found;
 	for (size_t l = 0; l < lines.size(); l++) {
@@ -236,6 +283,14 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			}
 			if (label >= 0 && digits_of[labels[label].kind] != len)
 				label = -1;
+			bool other = false;
+			for (const char *o : other_labels) {
+				size_t n = strlen(o), f = low.rfind(o, i);
+				other = other || (f != std::string::npos && f >= prev_end && f + n <= i && f + n >= label_end &&
+				                  i - (f + n) <= 24);
+			}
+			if (other)
+				label = -2;
 			found.push_back({l, i, len, label});
 			prev_end = i + len;
 			i += len;
@@ -245,6 +300,8 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 	std::vector<named_hash> out;
 	for (const found_hash &f : found) {
 		hash_kind kind;
+		if (f.label == -2)
+			continue;
 		if (f.label >= 0) {
 			kind = labels[f.label].kind;
 		} else {
@@ -259,18 +316,36 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 				continue;
 			kind = f.len == 32 ? hash_md5 : hash_sha1;
 		}
-		// The text before it: the lines above and its own line up to it.
+		// The text before it: the lines above and its own line up to it,
+		// each line's runs of spaces folded and blank lines left out, so
+		// that words wrapped over lines read as one phrase. The words that
+		// name its ROM are looked for in cues, which leaves out the sizes
+		// of a block ("Size after patching: 1.50 MB" above a ROM's CRC32
+		// speaks of the size); the heading is the nearest line above that
+		// is neither a field nor a hash nor a rule.
 		size_t first = f.line >= context_lines ? f.line - context_lines : 0;
-		std::string before;
-		std::vector<size_t> starts;
+		std::string before, cues, heading;
+		std::vector<size_t> starts; // where each line begins in cues
 		for (size_t l = first; l < f.line; l++) {
-			starts.push_back(before.size());
-			before += lower(lines[l]) + " ";
+			starts.push_back(cues.size());
+			std::string folded = spaces_folded(lower(lines[l]), " \t\f\v");
+			if (folded.empty())
+				continue;
+			before += folded + " ";
+			if (is_field(folded))
+				continue;
+			cues += folded + " ";
+			bool has_hash = false;
+			for (const found_hash &g : found)
+				has_hash = has_hash || g.line == l;
+			if (!has_hash && has_words(folded))
+				heading = folded;
 		}
-		size_t own = before.size();
+		size_t own = cues.size();
 		starts.push_back(own);
 		std::string line_low = lower(lines[f.line]);
 		before += line_low.substr(0, f.from);
+		cues += line_low.substr(0, f.from);
 
 		named_hash h;
 		h.kind = kind;
@@ -279,9 +354,11 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			c = char(toupper((unsigned char)c));
 		h.where = where;
 		h.role = role_base;
-		size_t at = 0, own_at = 0;
-		int r = last_words(before, before.size(), role_words, at);
-		bool own_file = last_words(before, before.size(), own_words, own_at) >= 0 && own_at > own;
+		size_t at = 0, own_at;
+		int r = last_words(cues, cues.size(), role_words, at);
+		// The patch file's own sums: said on its line or in its heading.
+		bool own_file = last_words(line_low, f.from, own_words, own_at) >= 0 ||
+		                last_words(heading, heading.size(), own_words, own_at) >= 0;
 		if (own_file) {
 			h.role = role_none;
 		} else if (r >= 0) {
@@ -295,24 +372,42 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			if (last_words(before, before.size(), rom_words, rom_at) < 0)
 				h.role = role_none;
 		}
+		// The header's state: said on the hash's own line ("CRC: F9171003,
+		// NO HEADER"), or else in the words before it.
 		size_t state_at;
-		int s = last_words(before, before.size(), state_words, state_at);
+		int s = last_words(line_low, line_low.size(), state_words, state_at);
+		if (s < 0)
+			s = last_words(before, before.size(), state_words, state_at);
 		h.state = s >= 0 ? hash_state(state_words[s].what) : state_unsaid;
 		// A patch of the release named in the text before it, nearest
 		// first: the hash is that file's ROM's.
+		// By its whole name, or by its name without the extension where
+		// that is long enough to be no common word ("Link to the Past
+		// Redux:" heading the hashes of "Link to the Past Redux.ips").
 		size_t tie_at = 0, tie = 0;
 		for (size_t k = 0; k < names.size(); k++) {
-			std::string n = lower(names[k]);
-			size_t p = before.rfind(n);
-			if (!n.empty() && p != std::string::npos && p + n.size() > tie_at)
-				tie_at = p + n.size(), tie = k;
+			std::string n = lower(names[k]), stem = n.substr(0, n.rfind('.'));
+			for (const std::string &w : {n, stem}) {
+				if (w.size() < 6)
+					continue;
+				for (size_t p = before.rfind(w); p != std::string::npos; p = p ? before.rfind(w, p - 1) : std::string::npos) {
+					size_t e = p + w.size();
+					bool whole = (p == 0 || !word_char((unsigned char)before[p - 1])) &&
+					             (e >= before.size() || !word_char((unsigned char)before[e]));
+					if (whole) {
+						if (e > tie_at)
+							tie_at = e, tie = k;
+						break;
+					}
+				}
+			}
 		}
 		if (tie > 0)
 			h.file = names[tie];
 		// The quote: the line with the words that name its ROM, when it is
 		// another, and its own line.
 		std::string quote = lines[f.line];
-		if (r >= 0 && at <= own) {
+		if (r >= 0 && !own_file && at <= own) {
 			size_t l = std::upper_bound(starts.begin(), starts.end(), at - 1) - starts.begin() - 1;
 			quote = lines[first + l] + " ... " + quote;
 		}
@@ -456,7 +551,9 @@ rom_match match_rom(const rom_identity &id, const std::vector<named_hash> &named
 		bool as_is = has(id.whole, n), bare = id.skip && has(id.bare, n);
 		if (!as_is && !bare)
 			continue;
-		if (to_patch(n.role) && n.file.empty() && (!m.hit || (m.bare && as_is))) {
+		// As it is over without the header; a readme's words over a sibling's.
+		if (to_patch(n.role) && n.file.empty() &&
+		    (!m.hit || (m.bare && as_is) || (m.hit->sibling && !n.sibling && m.bare == !as_is))) {
 			m.hit = &n;
 			m.bare = !as_is;
 		} else if (to_patch(n.role) && !n.file.empty() && !m.other) {
@@ -499,20 +596,28 @@ std::string rom_line(const rom_identity &id, const rom_match &m, const std::vect
 		return s + " (" + said_by(n) + ")";
 	}
 	// The ROM-to-patch hashes named, a few of them.
+	// The ROM-to-patch hashes named, each once, a few of them; quoted
+	// from a readme where one names them.
 	std::string list;
+	std::vector<std::string> seen;
 	const named_hash *first = nullptr;
 	int shown = 0, more = 0;
-	for (const named_hash &n : named)
-		if (to_patch(n.role) && n.file.empty()) {
-			if (shown == 3) {
-				more++;
-				continue;
-			}
-			if (!first)
-				first = &n;
-			list += std::string(shown ? ", " : "") + kind_name(n.kind) + " " + n.hex;
-			shown++;
+	for (const named_hash &n : named) {
+		if (!to_patch(n.role) || !n.file.empty())
+			continue;
+		if (!first || (first->sibling && !n.sibling))
+			first = &n;
+		std::string h = std::string(kind_name(n.kind)) + " " + n.hex;
+		if (std::find(seen.begin(), seen.end(), h) != seen.end())
+			continue;
+		seen.push_back(h);
+		if (shown == 3) {
+			more++;
+			continue;
 		}
+		list += (shown ? ", " : "") + h;
+		shown++;
+	}
 	if (more)
 		list += " and " + std::to_string(more) + " more";
 	s += "does not match the " + list + " of the ROM to patch (" + said_by(*first) + "): its CRC32 is " +
