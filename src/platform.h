@@ -26,10 +26,12 @@ bool move_file(const char *from, const char *to, bool replace);
 // Removes the file at name; false and errno when it cannot.
 bool remove_file(const char *name);
 // While name is set, being ended by an interrupt, a hang-up or a
-// termination request first removes the file at name, so that a file half
-// made is not left behind; null stops that. name must stay valid. The same
-// limits hold on Windows as for guard_output.
-void guard_temp(const char *name);
+// termination request first closes fd (when it is not -1), on which the file
+// is open, and removes the file at name, so that a file half made is not left
+// behind; null stops that. name must stay valid. Windows cannot remove a
+// file that is open, hence the close; the same limits hold there as for
+// guard_output.
+void guard_temp(const char *name, int fd);
 
 #endif
 
@@ -129,9 +131,11 @@ bool move_file(const char *from, const char *to, bool replace);
 // Removes the file at name; false and errno when it cannot.
 bool remove_file(const char *name);
 // While name is set, being ended by an interrupt, a hang-up or a
-// termination request first removes the file at name, so that a file half
-// made is not left behind; null stops that. name must stay valid. The same
-// limits hold on Windows as for guard_output.
-void guard_temp(const char *name);
+// termination request first closes fd (when it is not -1), on which the file
+// is open, and removes the file at name, so that a file half made is not left
+// behind; null stops that. name must stay valid. Windows cannot remove a
+// file that is open, hence the close; the same limits hold there as for
+// guard_output.
+void guard_temp(const char *name, int fd);
 
 #endif

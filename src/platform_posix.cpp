@@ -161,14 +161,19 @@ bool empty_file(int fd)
 
 static volatile sig_atomic_t guarded = -1;
 static const char *volatile guarded_name = nullptr;
+static volatile sig_atomic_t guarded_temp = -1;
 
-// Only what is safe in a signal handler: ftruncate, unlink, signal and raise.
+// Only what is safe in a signal handler: ftruncate, close, unlink, signal
+// and raise.
 static void on_signal(int sig)
 {
 	int fd = guarded;
 	if (fd >= 0)
 		empty_file(fd); // where it fails, nothing more can be done here
 	const char *name = guarded_name;
+	int temp = guarded_temp;
+	if (name && temp >= 0)
+		close(temp);
 	if (name)
 		unlink(name);
 	signal(sig, SIG_DFL);
@@ -197,9 +202,10 @@ void guard_output(int fd)
 	guarded = fd;
 }
 
-void guard_temp(const char *name)
+void guard_temp(const char *name, int fd)
 {
 	install_guard();
+	guarded_temp = fd;
 	guarded_name = name;
 }
 

@@ -250,6 +250,7 @@ bool empty_file(int fd)
 
 static volatile int guarded = -1;
 static wchar_t *volatile guarded_name = nullptr;
+static volatile int guarded_temp = -1;
 
 static void on_signal(int sig)
 {
@@ -257,6 +258,9 @@ static void on_signal(int sig)
 	if (fd >= 0)
 		_chsize_s(fd, 0);
 	wchar_t *name = guarded_name;
+	int temp = guarded_temp;
+	if (name && temp >= 0)
+		_close(temp);
 	if (name)
 		DeleteFileW(name);
 	signal(sig, SIG_DFL);
@@ -279,10 +283,11 @@ void guard_output(int fd)
 	guarded = fd;
 }
 
-void guard_temp(const char *name)
+void guard_temp(const char *name, int fd)
 {
 	install_guard();
 	wchar_t *old = guarded_name;
+	guarded_temp = fd;
 	guarded_name = name ? wide_of(name) : nullptr;
 	free(old);
 }

@@ -79,7 +79,7 @@ function safePath(path) {
 // Makes path in the run's folder as what says: a device's number, the
 // bytes of a file, { bytes, read } for a file whose reads call read(done)
 // with how far they have come, or { size } for a file whose size alone is
-// wanted (its bytes are never read: the checker only asks a ROM's size).
+// wanted (its bytes read as zeros).
 // The folder's files hold the bytes given, never a copy.
 function put(FS, path, what) {
   const at = path.lastIndexOf('/');
@@ -176,8 +176,8 @@ export async function convertPatch(createModule, name, bytes, outName, opts = {}
 
 // Runs ips-header-check on the patch at path, with the other files of its
 // release (opts.release: [{ path, bytes }]) and the ROM (opts.rom: { name,
-// size }) if given: its exit status, its lines, and its results as data,
-// one row of fields for each line (see the checker's main.cpp).
+// size, bytes }) if given: its exit status, its lines, and its results as
+// data, one row of fields for each line (see the checker's main.cpp).
 // opts.progress(done, total) hears how far it has read the patch.
 export async function checkPatch(createCheck, path, bytes, opts = {}) {
   const said = [], results = [];
@@ -202,8 +202,9 @@ export async function checkPatch(createCheck, path, bytes, opts = {}) {
     for (const f of release)
       put(f.path, f.bytes);
     put(path, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
+    // The ROM's bytes, which the checker hashes, where they are given.
     if (rom)
-      put(rom, { size: opts.rom.size });
+      put(rom, opts.rom.bytes || { size: opts.rom.size });
   });
   const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
   return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')) };

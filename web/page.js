@@ -78,9 +78,9 @@ function gotReport(d) {
 }
 startWorker();
 
-// The ROM as the checker is given it: only its name and size, and only a
-// SNES ROM, as the header is a SNES matter.
-const checkerRom = r => r && r.kind === 'snes' ? { name: r.name, size: r.size } : null;
+// The ROM as the checker is given it: its name, size and file, whose bytes
+// it hashes, and only a SNES ROM, as the header is a SNES matter.
+const checkerRom = r => r && r.kind === 'snes' ? { name: r.name, size: r.size, file: r.file } : null;
 const romKind = r => r ? r.kind : null;
 
 function pump() {

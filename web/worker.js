@@ -61,8 +61,9 @@ async function wholeReport(id, patch) {
 }
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
-// size } or null, romKind: 'snes', 'nes' or null, convert: whether the card
-// may still want a converted patch }; or { id, patch, wholeReport: true }.
+// size, file } or null, romKind: 'snes', 'nes' or null, convert: whether
+// the card may still want a converted patch }; or { id, patch, wholeReport:
+// true }.
 onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked } }) => {
   await warmed;
   if (asked)
@@ -71,6 +72,8 @@ onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeRep
   try {
     bytes = await read(patch.file);
     files = await Promise.all(release.map(async f => ({ path: f.path, bytes: await read(f.file) })));
+    if (rom && rom.file)
+      rom = { name: rom.name, size: rom.size, bytes: await read(rom.file) };
   } catch (e) {
     postMessage({ id, type: 'unreadable', message: said(e) });
     return;

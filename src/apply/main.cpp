@@ -71,8 +71,8 @@ static bool temp_made;
 static void drop_temp()
 {
 	if (temp_made) {
+		guard_temp(nullptr, -1);
 		remove_file(temp);
-		guard_temp(nullptr);
 		temp_made = false;
 	}
 }
@@ -104,7 +104,7 @@ static int make_temp(const char *out)
 		int fd = create_new(temp);
 		if (fd >= 0) {
 			temp_made = true;
-			guard_temp(temp);
+			guard_temp(temp, fd);
 			return fd;
 		}
 		if (errno != EEXIST)
@@ -199,7 +199,7 @@ static int run(int argc, char **argv)
 	int err = errno;
 	close_file(pfd);
 	if (got < 0)
-		return errno = err, fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
 	if (got > 0)
 		return fail(exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
 
@@ -328,6 +328,7 @@ static int run(int argc, char **argv)
 		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
 	rfd = open_input(names[1]);
 	if (rfd < 0) {
+		guard_temp(temp, -1);
 		close_file(tfd);
 		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
 	}
@@ -336,6 +337,7 @@ static int run(int argc, char **argv)
 	err = errno;
 	close_file(rfd);
 	if (!copied) {
+		guard_temp(temp, -1);
 		close_file(tfd);
 		errno = err;
 		return fail(exit_trouble, read_failed ? "cannot read ROM %s: %s" : "cannot write output %s: %s",
@@ -343,6 +345,7 @@ static int run(int argc, char **argv)
 	}
 	pfd = open_input(names[0]);
 	if (pfd < 0) {
+		guard_temp(temp, -1);
 		close_file(tfd);
 		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
 	}
@@ -354,6 +357,7 @@ static int run(int argc, char **argv)
 	close_file(pfd);
 	if (end == apply_done && !sync_file(tfd))
 		end = apply_write_failed, err = errno;
+	guard_temp(temp, -1); // closed now: the name alone is removed
 	if (close_file(tfd) != 0 && end == apply_done)
 		end = apply_write_failed, err = errno;
 	if (end == apply_cut)
@@ -367,19 +371,24 @@ static int run(int argc, char **argv)
 	// The result's hashes, as it is on the disk, before it takes its name.
 	rom_identity out_id;
 	int cfd = open_input(temp);
-	bool hashed = cfd >= 0 && (read_rom(cfd, a.size, false, out_id) || (close_file(cfd), cfd = -1, false));
-	err = errno;
-	if (cfd >= 0)
+	bool hashed = cfd >= 0;
+	if (hashed) {
+		guard_temp(temp, cfd);
+		hashed = read_rom(cfd, a.size, is_nes_name(names[2]), out_id) && out_id.hashed;
+		err = errno;
+		guard_temp(temp, -1);
 		close_file(cfd);
-	if (!hashed || !out_id.hashed)
-		return errno = err, fail(exit_trouble, "cannot read back output %s: %s", out_name,
-		                         hashed ? "too large" : strerror(err));
+	} else {
+		err = errno;
+	}
+	if (!hashed)
+		return fail(exit_trouble, "cannot read back output %s: %s", out_name, strerror(err));
 	if (!move_file(temp, names[2], force))
 		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
 		                                          : "cannot put output %s in place: %s",
 		            out_name, errno == EEXIST ? "" : strerror(errno));
 	temp_made = false;
-	guard_temp(nullptr);
+	guard_temp(nullptr, -1);
 
 	if (a.truncated)
 		printf("the patch sets the result's size: %s bytes\n", grouped(a.size).c_str());
