@@ -150,6 +150,10 @@ static const size_t context_lines = 30;
 // Lines from a labelled hash within which a hash of 32 or 40 digits with no
 // label of its own is taken by its length: a block of hashes.
 static const size_t block_lines = 3;
+// Hashes read in one readme: real ones name a few dozen at most, and each
+// is weighed against the lines above it, so a text of nothing but hashes
+// costs no more than this many.
+static const size_t hashes_max = 256;
 
 const char *kind_name(hash_kind k)
 {
@@ -210,6 +214,15 @@ static bool hash_at(const std::string &s, size_t from, size_t &len)
 	return len == 8 || len == 32 || len == 40;
 }
 
+// Of a line above a hash, its end is read: the words that name a ROM are
+// never paragraphs away on one line.
+static const size_t line_most = 400;
+
+static std::string tail_of(const std::string &s, size_t most)
+{
+	return s.size() <= most ? s : s.substr(s.size() - most);
+}
+
 // "Size after patching: 1.50 MB": a field of a block of a ROM's details
 // that gives a size, whose words speak of that size alone.
 static bool is_field(const std::string &line)
@@ -262,22 +275,26 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		lines.push_back(utf8.substr(at, end - at));
 		at = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
 	}
+	std::vector<std::string> lows;
+	for (const std::string &line : lines)
+		lows.push_back(lower(line));
 	std::vector<found_hash> found;
-	for (size_t l = 0; l < lines.size(); l++) {
-		std::string low = lower(lines[l]);
+	for (size_t l = 0; l < lines.size() && found.size() < hashes_max; l++) {
+		const std::string &low = lows[l];
 		size_t prev_end = 0;
-		for (size_t i = 0; i < low.size(); i++) {
+		for (size_t i = 0; i < low.size() && found.size() < hashes_max; i++) {
 			size_t len;
 			if (!isxdigit((unsigned char)low[i]) || !hash_at(low, i, len))
 				continue;
-			// The label nearest before it, since the last hash on the line.
+			// The label nearest before it, since the last hash on the line,
+			// and at most a few words before it.
 			int label = -1;
-			size_t label_end = 0;
+			size_t label_end = 0, from = std::max(prev_end, i > 40 ? i - 40 : 0);
+			const std::string near = low.substr(from, i - from);
 			for (size_t r = 0; r < sizeof labels / sizeof labels[0]; r++) {
 				size_t n = strlen(labels[r].word);
-				for (size_t f = low.find(labels[r].word, prev_end); f != std::string::npos && f + n <= i;
-				     f = low.find(labels[r].word, f + 1))
-					if ((f == 0 || !word_char((unsigned char)low[f - 1])) && i - (f + n) <= 24 &&
+				for (size_t f = near.find(labels[r].word); f != std::string::npos; f = near.find(labels[r].word, f + 1))
+					if ((f + from == 0 || !word_char((unsigned char)low[f + from - 1])) && near.size() - (f + n) <= 24 &&
 					    (f + n > label_end || (f + n == label_end && label >= 0 && n > strlen(labels[label].word))))
 						label = int(r), label_end = f + n;
 			}
@@ -285,9 +302,8 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 				label = -1;
 			bool other = false;
 			for (const char *o : other_labels) {
-				size_t n = strlen(o), f = low.rfind(o, i);
-				other = other || (f != std::string::npos && f >= prev_end && f + n <= i && f + n >= label_end &&
-				                  i - (f + n) <= 24);
+				size_t n = strlen(o), f = near.rfind(o);
+				other = other || (f != std::string::npos && f + n >= label_end && near.size() - (f + n) <= 24);
 			}
 			if (other)
 				label = -2;
@@ -296,6 +312,10 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			i += len;
 		}
 	}
+	std::vector<bool> labelled(lines.size());
+	for (const found_hash &g : found)
+		if (g.label >= 0)
+			labelled[g.line] = true;
 
 	std::vector<named_hash> out;
 	for (const found_hash &f : found) {
@@ -309,9 +329,9 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			if (f.len == 8)
 				continue;
 			bool in_block = false;
-			for (const found_hash &g : found)
-				if (g.label >= 0 && (g.line > f.line ? g.line - f.line : f.line - g.line) <= block_lines)
-					in_block = true;
+			for (size_t l = f.line >= block_lines ? f.line - block_lines : 0;
+			     l < lines.size() && l <= f.line + block_lines; l++)
+				in_block = in_block || labelled[l];
 			if (!in_block)
 				continue;
 			kind = f.len == 32 ? hash_md5 : hash_sha1;
@@ -328,7 +348,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		std::vector<size_t> starts; // where each line begins in cues
 		for (size_t l = first; l < f.line; l++) {
 			starts.push_back(cues.size());
-			std::string folded = spaces_folded(lower(lines[l]), " \t\f\v");
+			std::string folded = spaces_folded(tail_of(lows[l], line_most), " \t\f\v");
 			if (folded.empty())
 				continue;
 			before += folded + " ";
@@ -343,9 +363,12 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		}
 		size_t own = cues.size();
 		starts.push_back(own);
-		std::string line_low = lower(lines[f.line]);
-		before += line_low.substr(0, f.from);
-		cues += line_low.substr(0, f.from);
+		// Of its own line, what is near it.
+		size_t near_from = f.from > line_most ? f.from - line_most : 0;
+		std::string line_low = lows[f.line].substr(near_from, f.from + f.len + line_most - near_from);
+		size_t at_hash = f.from - near_from;
+		before += line_low.substr(0, at_hash);
+		cues += line_low.substr(0, at_hash);
 
 		named_hash h;
 		h.kind = kind;
@@ -357,7 +380,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		size_t at = 0, own_at;
 		int r = last_words(cues, cues.size(), role_words, at);
 		// The patch file's own sums: said on its line or in its heading.
-		bool own_file = last_words(line_low, f.from, own_words, own_at) >= 0 ||
+		bool own_file = last_words(line_low, at_hash, own_words, own_at) >= 0 ||
 		                last_words(heading, heading.size(), own_words, own_at) >= 0;
 		if (own_file) {
 			h.role = role_none;
@@ -406,7 +429,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			h.file = names[tie];
 		// The quote: the line with the words that name its ROM, when it is
 		// another, and its own line.
-		std::string quote = lines[f.line];
+		std::string quote = lines[f.line].substr(near_from, line_low.size());
 		if (r >= 0 && !own_file && at <= own) {
 			size_t l = std::upper_bound(starts.begin(), starts.end(), at - 1) - starts.begin() - 1;
 			quote = lines[first + l] + " ... " + quote;
