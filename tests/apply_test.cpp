@@ -97,6 +97,7 @@ const std::string unknown = magic + plain(0x2345, "ab") + rle(0x100, 0x200, 0x7E
 const std::string rom_bare = noise(0x100000, 1);
 const std::string rom_hdr = std::string(header, '\x11') + rom_bare;
 const std::string other = noise(0x100000, 2);
+const std::string nes_rom = std::string("NES\x1a", 4) + noise(0x8000 + 12, 3);
 
 struct file {
 	std::string name, bytes;
@@ -228,6 +229,10 @@ const std::vector<apply_case> cases = {
 	{"a patch without its end marker", {"p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", without.substr(0, without.size() - 3)}, {"rom.sfc", rom_bare}}, 3, "patch p.ips is cut short",
 	 out_is::absent},
+
+	{"a NES ROM: as it is, whatever the verdict", {"p.ips", "rom.nes", "out.nes"},
+	 {{"p.ips", unknown}, {"rom.nes", nes_rom}}, 0, "a NES patch or ROM: the 512-byte header is not its matter",
+	 out_is::written, false, false, unknown, nes_rom},
 
 	// the options
 	{"--help", {"--help"}, {}, 0, "usage: ", out_is::absent},

@@ -108,6 +108,8 @@ const check_case cases[] = {
 	 "ROM rom.sfc: 32,767 bytes, too small for a SNES ROM"},
 	{"a ROM of one bank", without, {"p.ips", "rom.sfc"}, 32768, 1, "made for a ROM without",
 	 "for this ROM: use the patch as it is"},
+	{"a ROM past 64 MiB: its size alone", without, {"p.ips", "rom.sfc"}, (64 << 20) + 1024, 1, "made for a ROM without",
+	 "for this ROM: use the patch as it is", {}, "  note: the ROM is larger than 64 MiB: only its size is used"},
 
 	// standard output: never the patch or the ROM, and a verdict it cannot take is trouble
 	{"the verdict appended to the patch", "", {"in.ips"}, -1, 3, "", "", {{"in.ips", with}}, "",
