@@ -116,6 +116,7 @@ struct apply_case {
 	std::string patch = "";  // p.ips, when written: the one applied
 	std::string rom = "";
 	std::vector<std::string> wrapper = {};
+	std::string has_on_windows = ""; // where Windows says it otherwise
 };
 
 std::string readme_naming(const std::string &rom, const char *before = "Your ROM should have CRC32: ")
@@ -215,7 +216,8 @@ const std::vector<apply_case> cases = {
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", "hello\n"}}, 3, "output readme.txt is the patch",
 	 out_is::absent},
 	{"OUT is a folder", {"--force", "p.ips", "rom.sfc", "."}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
-	 "output . exists and is not a regular file", out_is::absent},
+	 "output . exists and is not a regular file", out_is::absent, false, false, "", "", {},
+	 "cannot use output .: Permission denied"}, // a folder cannot be opened there
 	{"OUT in a folder that is not there", {"p.ips", "rom.sfc", "none/out.sfc"},
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "cannot create a file beside output none/out.sfc", out_is::absent},
 
@@ -266,6 +268,9 @@ const std::vector<apply_case> injected = {
 void run_case(const apply_case &c)
 {
 	SCOPED_TRACE(c.name);
+	for (const std::string &a : c.args)
+		if (a.compare(0, 5, "/dev/") == 0 && windows_program())
+			return; // a device of this system is no file of Windows
 	scratch_dir tmp;
 	std::vector<std::string> known;
 	for (const file &f : c.files) {
@@ -274,8 +279,10 @@ void run_case(const apply_case &c)
 	}
 	result r = run(tmp.path, c.args, report_to::pipe, c.wrapper);
 	EXPECT_EQ(r.status, c.status) << r.report << r.errors;
-	if (!c.has.empty())
-		EXPECT_NE(("\n" + r.report).find("\n" + c.has), std::string::npos) << r.report;
+	const std::string &has = windows_program() && !c.has_on_windows.empty() ? c.has_on_windows : c.has;
+	if (!has.empty()) {
+		EXPECT_NE(("\n" + r.report).find("\n" + has), std::string::npos) << r.report;
+	}
 	std::string out = c.args.empty() ? "" : c.args.back();
 	std::string out_path = tmp.path + "/" + out;
 	struct stat st;
@@ -290,9 +297,11 @@ void run_case(const apply_case &c)
 		EXPECT_NE(lstat(out_path.c_str(), &st), 0) << "OUT was written";
 	}
 	// Nothing of the user's changes, and no temporary file stays.
-	for (const file &f : c.files)
-		if (!(c.out == out_is::written && f.name == out))
+	for (const file &f : c.files) {
+		if (!(c.out == out_is::written && f.name == out)) {
 			EXPECT_EQ(slurp(tmp.path + "/" + f.name), f.bytes) << f.name;
+		}
+	}
 	if (c.out == out_is::written)
 		known.push_back(out);
 	EXPECT_EQ(leftovers(tmp.path, known), std::vector<std::string>{});

@@ -290,11 +290,11 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			// and at most a few words before it.
 			int label = -1;
 			size_t label_end = 0, from = std::max(prev_end, i > 40 ? i - 40 : 0);
-			const std::string near = low.substr(from, i - from);
+			const std::string before_hash = low.substr(from, i - from);
 			for (size_t r = 0; r < sizeof labels / sizeof labels[0]; r++) {
 				size_t n = strlen(labels[r].word);
-				for (size_t f = near.find(labels[r].word); f != std::string::npos; f = near.find(labels[r].word, f + 1))
-					if ((f + from == 0 || !word_char((unsigned char)low[f + from - 1])) && near.size() - (f + n) <= 24 &&
+				for (size_t f = before_hash.find(labels[r].word); f != std::string::npos; f = before_hash.find(labels[r].word, f + 1))
+					if ((f + from == 0 || !word_char((unsigned char)low[f + from - 1])) && before_hash.size() - (f + n) <= 24 &&
 					    (f + n > label_end || (f + n == label_end && label >= 0 && n > strlen(labels[label].word))))
 						label = int(r), label_end = f + n;
 			}
@@ -302,8 +302,8 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 				label = -1;
 			bool other = false;
 			for (const char *o : other_labels) {
-				size_t n = strlen(o), f = near.rfind(o);
-				other = other || (f != std::string::npos && f + n >= label_end && near.size() - (f + n) <= 24);
+				size_t n = strlen(o), f = before_hash.rfind(o);
+				other = other || (f != std::string::npos && f + n >= label_end && before_hash.size() - (f + n) <= 24);
 			}
 			if (other)
 				label = -2;
@@ -363,7 +363,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		}
 		size_t own = cues.size();
 		starts.push_back(own);
-		// Of its own line, what is near it.
+		// Of its own line, what is before_hash it.
 		size_t near_from = f.from > line_most ? f.from - line_most : 0;
 		std::string line_low = lows[f.line].substr(near_from, f.from + f.len + line_most - near_from);
 		size_t at_hash = f.from - near_from;
