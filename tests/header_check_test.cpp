@@ -286,6 +286,7 @@ struct identity_case {
 	std::string has;          // a line that begins with this, or
 	std::string has_not = ""; // no line begins with this
 	int status = 1;           // the header verdict's, whatever the ROM
+	std::vector<file> more = {}; // other files of the release
 };
 
 const identity_case identities[] = {
@@ -306,13 +307,24 @@ const identity_case identities[] = {
 		 crc_hex(other_game) + " without its 512-byte header"},
 	{"the patched result", other_game,
 	 "Original ROM: CRC32 " + crc_hex(game) + "\nAfter patching: CRC32 " + crc_hex(other_game) + "\n",
-	 "rom: does not match", "rom: matches"},
+	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Original ROM: CRC32 " +
+		 crc_hex(game) + "\"): its CRC32 is " + crc_hex(other_game) + "; it is already patched: it has the patched "
+		 "result's CRC32 " + crc_hex(other_game)},
 	{"a bad internal sum, no ROM named", lorom(1), "", "  note: the ROM's internal header (LoROM, \"SUM TEST\") has "
 	 "checksum", "rom:"},
 	{"a good internal sum, no ROM named", lorom(0), "Thanks for playing!\n", "  note: the ROM's internal header (LoROM, "
 	 "\"SUM TEST\") has checksum", "rom:"},
 	{"a bad dump of the named ROM", lorom(1), "Original ROM: CRC32 " + crc_hex(game) + "\n",
-	 "rom: does not match", "  note: the ROM's internal"},
+	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Original ROM: CRC32 " +
+		 crc_hex(game) + "\"): its CRC32 is " + crc_hex(lorom(1)) + "; a bad dump or a changed ROM: its internal "
+		 "checksum does not agree with its bytes",
+	 "  note: the ROM's internal"},
+	{"another revision's ROM", other_game,
+	 "p.ips: apply to the original ROM, CRC32 " + crc_hex(game) + "\n\np-rev1.ips: apply to Rev 1, CRC32 " +
+		 crc_hex(other_game) + "\n",
+	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"p.ips: apply to the "
+	 "original ROM, CRC32 " + crc_hex(game) + "\"): its CRC32 is " + crc_hex(other_game) + "; another revision: it "
+	 "has the CRC32 " + crc_hex(other_game) + " named for p-rev1.ips", "", 1, {{"p-rev1.ips", without}}},
 	// what names no ROM to patch
 	{"a changelog's CRC", game, "Changelog\nv1.1: CRC32 " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
 	{"the patch's own CRC", game, "Patch CRC32: " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
@@ -330,6 +342,10 @@ TEST(check, the_rom_against_the_hashes_its_release_names)
 		if (!c.readme.empty()) {
 			spit(tmp.path + "/readme.txt", c.readme);
 			args.insert(args.begin(), {"--release", "readme.txt"});
+		}
+		for (const file &f : c.more) {
+			spit(tmp.path + "/" + f.name, f.bytes);
+			args.insert(args.begin(), {"--release", f.name});
 		}
 		result r = run(tmp.path, args, report_to::pipe);
 		// The status is the header verdict's alone.
