@@ -141,6 +141,139 @@ static std::string hash_words(const hashes &h)
 	       hex_of(h.sha1, sizeof h.sha1);
 }
 
+// The ROM: a regular file of at most 64 MiB, its identity read once.
+static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id)
+{
+	int rfd = open_for_size(name);
+	if (rfd < 0)
+		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
+	if (!size_of(rfd, rom_size)) {
+		close_file(rfd);
+		return fail(exit_trouble, "cannot use ROM %s: not a regular file", rom_name);
+	}
+	if (same_file(rfd, 1)) {
+		close_file(rfd);
+		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", rom_name);
+	}
+	if (rom_size > rom_hash_max) {
+		close_file(rfd);
+		return fail(exit_trouble, "ROM %s is larger than %s: no SNES ROM is", rom_name,
+		            size_words(rom_hash_max).c_str());
+	}
+	bool read = read_rom(rfd, rom_size, is_nes_name(name), id);
+	int err = errno;
+	close_file(rfd);
+	if (!read)
+		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
+	return 0;
+}
+
+// OUT: never a file given as input, under any name or link, nor one that
+// exists, unless --force, and then only a regular file. The move into place
+// replaces only OUT's name, never what another name of the file holds.
+static int check_out(const std::vector<const char *> &names, const std::vector<std::string> &release, bool force)
+{
+	int ofd = open_for_size(names[2]);
+	if (ofd < 0 && errno == ENOENT)
+		return 0;
+	if (ofd < 0)
+		return fail(exit_trouble, "cannot use output %s: %s", out_name, strerror(errno));
+	bool is_input = false;
+	std::vector<std::string> inputs{names[0], names[1]};
+	inputs.insert(inputs.end(), release.begin(), release.end());
+	for (size_t i = 0; i < inputs.size(); i++) {
+		int fd = open_for_size(inputs[i].c_str());
+		// The patch and the ROM were open a moment ago: one that cannot be
+		// opened now may be anything.
+		is_input = is_input || (fd < 0 && i < 2) || (fd >= 0 && same_file(fd, ofd));
+		if (fd >= 0)
+			close_file(fd);
+	}
+	file_kind k = kind_of(ofd);
+	close_file(ofd);
+	if (is_input)
+		return fail(exit_trouble, "output %s is the patch, the ROM or a release file: not written", out_name);
+	if (k != kind_regular)
+		return fail(exit_trouble, "output %s exists and is not a regular file: not written", out_name);
+	if (!force)
+		return fail(exit_trouble, "output %s exists: not replaced without --force", out_name);
+	return 0;
+}
+
+// Writes OUT: the ROM's bytes and the patch's records under a temporary
+// name in OUT's folder, synced, hashed as they are on the disk, and then
+// moved onto OUT's name. On a failure nothing is left.
+static int write_patched(const std::vector<const char *> &names, uint64_t rom_size, apply_row row, bool force,
+                         applied_patch &a, rom_identity &out_id)
+{
+	int tfd = make_temp(names[2]);
+	if (tfd < 0)
+		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
+	int rfd = open_input(names[1]);
+	if (rfd < 0) {
+		guard_temp(temp, -1);
+		close_file(tfd);
+		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
+	}
+	bool read_failed;
+	bool copied = copy_all(rfd, tfd, rom_size, read_failed);
+	int err = errno;
+	close_file(rfd);
+	if (!copied) {
+		guard_temp(temp, -1);
+		close_file(tfd);
+		errno = err;
+		return fail(exit_trouble, read_failed ? "cannot read ROM %s: %s" : "cannot write output %s: %s",
+		            read_failed ? rom_name : out_name, strerror(err));
+	}
+	int pfd = open_input(names[0]);
+	if (pfd < 0) {
+		guard_temp(temp, -1);
+		close_file(tfd);
+		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+	}
+	static unsigned char pbuf[1 << 18];
+	reader r = make_reader(pfd, pbuf, sizeof pbuf);
+	apply_end end = ips_read_magic(r) ? apply_records(r, tfd, rom_size, row, a) : apply_cut;
+	err = r.failed ? r.err : errno;
+	close_file(pfd);
+	if (end == apply_done && !sync_file(tfd))
+		end = apply_write_failed, err = errno;
+	guard_temp(temp, -1); // closed now: the name alone is removed
+	if (close_file(tfd) != 0 && end == apply_done)
+		end = apply_write_failed, err = errno;
+	if (end == apply_cut)
+		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
+		                          "nothing written", patch_name);
+	if (end == apply_read_failed)
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (end == apply_write_failed)
+		return fail(exit_trouble, "cannot write output %s: %s", out_name, strerror(err));
+
+	// The result's hashes, as it is on the disk, before it takes its name.
+	int cfd = open_input(temp);
+	bool hashed = cfd >= 0;
+	if (hashed) {
+		guard_temp(temp, cfd);
+		hashed = read_rom(cfd, a.size, is_nes_name(names[2]), out_id) && out_id.hashed;
+		err = errno;
+		guard_temp(temp, -1);
+		close_file(cfd);
+	} else {
+		err = errno;
+	}
+	if (!hashed)
+		return fail(exit_trouble, "cannot read back output %s: %s", out_name, strerror(err));
+	if (!move_file(temp, names[2], force))
+		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
+		                                          : "cannot put output %s in place: %s",
+		            out_name, errno == EEXIST ? "" : strerror(errno));
+	temp_made = false;
+	guard_temp(nullptr, -1);
+	return 0;
+
+}
+
 static int run(int argc, char **argv)
 {
 	const char *me = argc > 0 ? argv[0] : "ips-apply";
@@ -203,60 +336,12 @@ static int run(int argc, char **argv)
 	if (got > 0)
 		return fail(exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
 
-	// The ROM: a regular file, its identity read once.
-	int rfd = open_for_size(names[1]);
-	if (rfd < 0)
-		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
 	uint64_t rom_size = 0;
-	if (!size_of(rfd, rom_size)) {
-		close_file(rfd);
-		return fail(exit_trouble, "cannot use ROM %s: not a regular file", rom_name);
-	}
-	if (same_file(rfd, 1)) {
-		close_file(rfd);
-		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", rom_name);
-	}
-	if (rom_size > rom_hash_max) {
-		close_file(rfd);
-		return fail(exit_trouble, "ROM %s is larger than %s: no SNES ROM is", rom_name,
-		            size_words(rom_hash_max).c_str());
-	}
 	rom_identity id;
-	bool read = read_rom(rfd, rom_size, is_nes_name(names[1]), id);
-	err = errno;
-	close_file(rfd);
-	if (!read)
-		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
-
-	// OUT: never a file given as input, nor one that exists, unless
-	// --force, and then only a regular file.
-	int ofd = open_for_size(names[2]);
-	if (ofd >= 0) {
-		bool is_input = false;
-		const char *inputs[] = {names[0], names[1]};
-		for (const char *in : inputs) {
-			int fd = open_for_size(in);
-			is_input = is_input || fd < 0 || same_file(fd, ofd);
-			if (fd >= 0)
-				close_file(fd);
-		}
-		for (const std::string &f : release) {
-			int fd = open_for_size(f.c_str());
-			is_input = is_input || (fd >= 0 && same_file(fd, ofd));
-			if (fd >= 0)
-				close_file(fd);
-		}
-		file_kind k = kind_of(ofd);
-		close_file(ofd);
-		if (is_input)
-			return fail(exit_trouble, "output %s is the patch, the ROM or a release file: not written", out_name);
-		if (k != kind_regular)
-			return fail(exit_trouble, "output %s exists and is not a regular file: not written", out_name);
-		if (!force)
-			return fail(exit_trouble, "output %s exists: not replaced without --force", out_name);
-	} else if (errno != ENOENT) {
-		return fail(exit_trouble, "cannot use output %s: %s", out_name, strerror(errno));
-	}
+	if (int status = read_rom_file(names[1], rom_size, id))
+		return status;
+	if (int status = check_out(names, release, force))
+		return status;
 
 	// The verdict, as ips-header-check gives it.
 	judgement j = judge(e);
@@ -292,24 +377,25 @@ static int run(int argc, char **argv)
 	else
 		puts(", neither a whole number of KiB nor that plus 512");
 
-	// Which row of the table.
-	bool made_with;
+	// Which row of the table: what the patch was made for, the verdict's
+	// way or --made-for's.
+	pointing way = points_without;
 	if (nes) {
-		made_with = false;
+		way = points_without;
 	} else if (j.v != cannot_tell) {
-		made_with = j.v == made_with;
-		if (made_for >= 0 && made_for != (made_with ? points_with : points_without)) {
-			const clue *why = nullptr;
+		way = j.v == made_with ? points_with : points_without;
+		if (made_for >= 0 && made_for != way) {
+			// The evidence's first clue that way, quoted beside the option.
+			std::string why;
 			for (const clue &c : j.clues)
-				if (!why && c.way == (made_with ? points_with : points_without))
-					why = &c;
-			std::string q = why ? why->text : "";
+				if (why.empty() && c.way == way)
+					why = " (" + c.text + ")";
 			return fail(exit_unknown, "refused: --made-for %s, but the evidence says %s",
 			            made_for == points_with ? "with" : "without",
-			            (std::string(made_words[made_with ? 0 : 1]) + (why ? " (" + q + ")" : "")).c_str());
+			            shown((made_words[way] + why).c_str(), text, sizeof text));
 		}
 	} else if (made_for >= 0) {
-		made_with = made_for == points_with;
+		way = pointing(made_for);
 	} else {
 		return fail(exit_unknown, "nothing written: the patch's readme must tell; then give --made-for with or "
 		                          "--made-for without");
@@ -319,76 +405,12 @@ static int run(int argc, char **argv)
 	if (m.named && !m.hit && !force)
 		return fail(exit_not_named, "nothing written: not the ROM the release names; --force writes it all the "
 		                            "same%s", "");
-	apply_row row = nes ? row_as_is : row_of(made_with, h == rom_with);
+	apply_row row = nes ? row_as_is : row_of(way == points_with, h == rom_with);
 	printf("applying: %s\n", row_words[row]);
-
-	// The new file, under its temporary name, then moved into place.
-	int tfd = make_temp(names[2]);
-	if (tfd < 0)
-		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
-	rfd = open_input(names[1]);
-	if (rfd < 0) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
-	}
-	bool read_failed;
-	bool copied = copy_all(rfd, tfd, rom_size, read_failed);
-	err = errno;
-	close_file(rfd);
-	if (!copied) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		errno = err;
-		return fail(exit_trouble, read_failed ? "cannot read ROM %s: %s" : "cannot write output %s: %s",
-		            read_failed ? rom_name : out_name, strerror(err));
-	}
-	pfd = open_input(names[0]);
-	if (pfd < 0) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
-	}
-	static unsigned char pbuf[1 << 18];
-	reader r = make_reader(pfd, pbuf, sizeof pbuf);
 	applied_patch a;
-	apply_end end = ips_read_magic(r) ? apply_records(r, tfd, rom_size, row, a) : apply_cut;
-	err = r.failed ? r.err : errno;
-	close_file(pfd);
-	if (end == apply_done && !sync_file(tfd))
-		end = apply_write_failed, err = errno;
-	guard_temp(temp, -1); // closed now: the name alone is removed
-	if (close_file(tfd) != 0 && end == apply_done)
-		end = apply_write_failed, err = errno;
-	if (end == apply_cut)
-		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
-		                          "nothing written", patch_name);
-	if (end == apply_read_failed)
-		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
-	if (end == apply_write_failed)
-		return fail(exit_trouble, "cannot write output %s: %s", out_name, strerror(err));
-
-	// The result's hashes, as it is on the disk, before it takes its name.
 	rom_identity out_id;
-	int cfd = open_input(temp);
-	bool hashed = cfd >= 0;
-	if (hashed) {
-		guard_temp(temp, cfd);
-		hashed = read_rom(cfd, a.size, is_nes_name(names[2]), out_id) && out_id.hashed;
-		err = errno;
-		guard_temp(temp, -1);
-		close_file(cfd);
-	} else {
-		err = errno;
-	}
-	if (!hashed)
-		return fail(exit_trouble, "cannot read back output %s: %s", out_name, strerror(err));
-	if (!move_file(temp, names[2], force))
-		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
-		                                          : "cannot put output %s in place: %s",
-		            out_name, errno == EEXIST ? "" : strerror(errno));
-	temp_made = false;
-	guard_temp(nullptr, -1);
+	if (int status = write_patched(names, rom_size, row, force, a, out_id))
+		return status;
 
 	if (a.truncated)
 		printf("the patch sets the result's size: %s bytes\n", grouped(a.size).c_str());
@@ -405,10 +427,12 @@ static int run(int argc, char **argv)
 	const named_hash *hit = nullptr;
 	int as_is = result_matches(out_id.whole, named, &hit);
 	int bare = hit || h != rom_with ? as_is : result_matches(out_id.bare, named, &hit);
-	if (hit)
-		printf("result: matches the %s %s %s of the patched result (%s: \"%s\")\n",
-		       hit->sibling ? "target" : "readme's", kind_name(hit->kind), hit->hex.c_str(),
-		       shown(hit->where.c_str(), text, sizeof text), hit->quote.c_str());
+	if (hit) {
+		std::string said = std::string("result: matches the ") + (hit->sibling ? "target " : "readme's ") +
+		                   kind_name(hit->kind) + " " + hit->hex + " of the patched result (" + hit->where + ": \"" +
+		                   hit->quote + "\")";
+		puts(shown(said.c_str(), text, sizeof text));
+	}
 	else if (as_is == 0 || bare == 0)
 		printf("warning: the result has none of the hashes the release names for the patched result; the file "
 		       "is whole\n");
