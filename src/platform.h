@@ -21,7 +21,8 @@ bool resize_file(int fd, uint64_t size);
 // Moves the file at from onto to, in the same folder. Without replace, a
 // file at to stays as it is and the move fails with EEXIST, at the moment
 // of the move and not only before it. Once it returns true, the move is on
-// the disk (the folder is synced where the system syncs folders).
+// the disk where the folder can be synced; where it cannot, a crash may
+// undo the move, never leave part of a file under to.
 bool move_file(const char *from, const char *to, bool replace);
 // Removes the file at name; false and errno when it cannot.
 bool remove_file(const char *name);
@@ -126,7 +127,8 @@ bool resize_file(int fd, uint64_t size);
 // Moves the file at from onto to, in the same folder. Without replace, a
 // file at to stays as it is and the move fails with EEXIST, at the moment
 // of the move and not only before it. Once it returns true, the move is on
-// the disk (the folder is synced where the system syncs folders).
+// the disk where the folder can be synced; where it cannot, a crash may
+// undo the move, never leave part of a file under to.
 bool move_file(const char *from, const char *to, bool replace);
 // Removes the file at name; false and errno when it cannot.
 bool remove_file(const char *name);

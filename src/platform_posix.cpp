@@ -232,12 +232,7 @@ static bool sync_folder_of(const char *name)
 	if (fd < 0)
 		return false;
 	bool ok = sync_file(fd);
-	// Some file systems cannot sync a folder; the move itself is done.
-	if (!ok && (errno == EINVAL || errno == EBADF))
-		ok = true;
-	int err = errno;
 	close(fd);
-	errno = err;
 	return ok;
 }
 
@@ -262,7 +257,11 @@ bool move_file(const char *from, const char *to, bool replace)
 	} else {
 		return false;
 	}
-	return sync_folder_of(to);
+	// The file's bytes are on the disk already. Where the folder cannot be
+	// synced, a crash may lose the new name, never leave part of a file
+	// under it: the move is done either way.
+	sync_folder_of(to);
+	return true;
 }
 
 bool remove_file(const char *name)

@@ -271,7 +271,6 @@ static int write_patched(const std::vector<const char *> &names, uint64_t rom_si
 	temp_made = false;
 	guard_temp(nullptr, -1);
 	return 0;
-
 }
 
 static int run(int argc, char **argv)
