@@ -58,12 +58,15 @@ TEST(digest, test_vectors_in_pieces_of_any_size)
 	for (const vector_case &v : vectors) {
 		SCOPED_TRACE(v.name);
 		hashes whole = hashed(v.input, v.input.size() + 1);
-		if (v.crc32)
+		if (v.crc32) {
 			EXPECT_EQ(crc32_hex(whole.crc32), v.crc32);
-		if (v.md5)
+		}
+		if (v.md5) {
 			EXPECT_EQ(hex_of(whole.md5, 16), v.md5);
-		if (v.sha1)
+		}
+		if (v.sha1) {
 			EXPECT_EQ(hex_of(whole.sha1, 20), v.sha1);
+		}
 		// The same in pieces that cut blocks anywhere.
 		for (size_t piece : {1, 3, 63, 64, 65, 4097}) {
 			hashes h = hashed(v.input, piece);
