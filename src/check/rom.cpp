@@ -13,6 +13,7 @@
 static const uint32_t kib = 1024;
 // The internal header's places, and its size.
 static const uint32_t snes_places[] = {0x7FC0, 0xFFC0, 0x40FFC0};
+static const int n_places = int(sizeof snes_places / sizeof snes_places[0]);
 static const uint32_t snes_header_len = 0x20;
 
 // A ROM's size holds a whole number of KiB with no header, that plus 512
@@ -93,7 +94,7 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 	if (size > rom_hash_max)
 		return true;
 	static unsigned char buf[1 << 16];
-	unsigned char places[3][snes_header_len] = {};
+	unsigned char places[n_places][snes_header_len] = {};
 	digest whole, bare;
 	digest_start(whole);
 	digest_start(bare);
@@ -134,7 +135,7 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 				block_sums.back() += sum;
 				i += k;
 			}
-			for (int k = 0; k < 3; k++) {
+			for (int k = 0; k < n_places; k++) {
 				uint64_t lo = std::max<uint64_t>(game, snes_places[k]),
 				         hi = std::min<uint64_t>(game + n, snes_places[k] + snes_header_len);
 				if (lo < hi)
@@ -150,7 +151,7 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 	if (is_nes)
 		return true;
 	int best = 0, which = -1;
-	for (int k = 0; k < 3; k++)
+	for (int k = 0; k < n_places; k++)
 		if (snes_places[k] + snes_header_len <= game_size) {
 			int s = score(places[k], snes_places[k]);
 			if (s > best)
