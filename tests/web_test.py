@@ -651,7 +651,8 @@ class PageTest(unittest.TestCase):
         # their order: one row for each line, of the line's kind.
         kinds = {'verdict': lambda l: not l.startswith((' ', 'ROM ', 'for this ROM:')),
                  'clue': lambda l: l.startswith('  '), 'rom': lambda l: l.startswith('ROM '),
-                 'advice': lambda l: l.startswith('for this ROM:'), 'failure': lambda l: True}
+                 'advice': lambda l: l.startswith('for this ROM:'), 'identity': lambda l: l.startswith('rom: '),
+                 'failure': lambda l: True}
         roms = [None, ('Game.SMC', ROMS['Game.SMC']), ('Game (headered).sfc', ROMS['Game (headered).sfc']),
                 ('Odd.sfc', ROMS['Odd.sfc']), ('Tiny.sfc', 100)]
         readme = [('readme.txt', b'Apply this patch to an unheadered ROM.\n')]
