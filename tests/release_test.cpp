@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -295,6 +296,72 @@ TEST(release, image)
 	patch_image c = image_of(bytes_of(cut), cut.size());
 	EXPECT_FALSE(c.whole);
 	EXPECT_EQ(c.blocks.size(), 1u);
+}
+
+// Writes that overlap, each row against the file that the patch makes
+// when applied record by record: every byte the image holds is the last
+// one written there, blocks in order and apart, and nothing read past a
+// payload (the crash was a length that wrapped past one).
+struct overlap_case {
+	const char *name;
+	std::string patch;
+};
+
+const overlap_case overlaps[] = {
+	{"a short write inside a long one, then one over the long one's start",
+	 magic + plain(100, varied(596, 1)) + plain(102, varied(2, 2)) + plain(95, varied(10, 3)) + marker},
+	{"a short write inside a long one keeps the long one's tail",
+	 magic + plain(0x8000, varied(300, 4)) + plain(0x8010, varied(5, 5)) + marker},
+	{"an earlier short write inside a later long one is gone",
+	 magic + plain(0x8010, varied(5, 6)) + plain(0x8000, varied(300, 7)) + marker},
+	{"the same offset three times", magic + plain(0x200, varied(8, 8)) + plain(0x200, varied(20, 9)) +
+	                                    plain(0x200, varied(4, 10)) + marker},
+	{"a run over plain bytes and plain bytes over a run",
+	 magic + plain(0x1000, varied(64, 11)) + rle(0x1010, 16, 0xEA) + rle(0x2000, 64, 0) + plain(0x2008, varied(4, 12)) +
+	     marker},
+	{"a chain of writes each over the last's end", magic + plain(0x100, varied(10, 13)) + plain(0x108, varied(10, 14)) +
+	                                                  plain(0x110, varied(10, 15)) + plain(0x0FC, varied(30, 16)) + marker},
+};
+
+TEST(release, overlapping_writes)
+{
+	for (const overlap_case &c : overlaps) {
+		SCOPED_TRACE(c.name);
+		std::map<uint32_t, int> file; // offset: the byte written last (a run's fill too)
+		for (size_t at = 5; c.patch.compare(at, 3, "EOF") != 0;) {
+			uint32_t off = uint32_t((unsigned char)c.patch[at]) << 16 | uint32_t((unsigned char)c.patch[at + 1]) << 8 |
+			               (unsigned char)c.patch[at + 2];
+			uint32_t len = uint32_t((unsigned char)c.patch[at + 3]) << 8 | (unsigned char)c.patch[at + 4];
+			if (len == 0) {
+				uint32_t run = uint32_t((unsigned char)c.patch[at + 5]) << 8 | (unsigned char)c.patch[at + 6];
+				for (uint32_t i = 0; i < run; i++)
+					file[off + i] = (unsigned char)c.patch[at + 7];
+				at += 8;
+			} else {
+				for (uint32_t i = 0; i < len; i++)
+					file[off + i] = (unsigned char)c.patch[at + 5 + i];
+				at += 5 + len;
+			}
+		}
+		const unsigned char *p = bytes_of(c.patch);
+		patch_image img = image_of(p, c.patch.size());
+		std::map<uint32_t, int> held;
+		uint64_t end = 0;
+		for (const patch_image::block &b : img.blocks) {
+			EXPECT_GE(b.off, end);
+			EXPECT_GT(b.len, 0u);
+			end = uint64_t(b.off) + b.len;
+			if (b.p) {
+				ASSERT_GE(b.p, p);
+				ASSERT_LE(b.p + b.len, p + c.patch.size());
+			}
+			for (uint32_t i = 0; i < b.len; i++)
+				held[b.off + i] = b.p ? b.p[i] : b.fill;
+		}
+		EXPECT_EQ(held, file);
+		// and it lines up with itself, at no other shift
+		EXPECT_EQ(shift_of(c.patch, c.patch), 0);
+	}
 }
 
 struct sibling_case {

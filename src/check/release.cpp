@@ -181,36 +181,41 @@ patch_image image_of(const unsigned char *p, size_t n)
 		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
 	}
 	img.whole = got == ips_end;
-	std::stable_sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
-	// Where writes overlap, the later one wins. A write that lies inside an
-	// earlier, longer one cuts it short there: rare, and the agreement
-	// measured is a share of many bytes.
-	std::vector<size_t> seqs;
-	for (raw x : all) {
-		while (!img.blocks.empty()) {
-			patch_image::block &last = img.blocks.back();
-			if (last.off + last.len <= x.b.off)
-				break;
-			if (x.seq > seqs.back()) {
-				last.len = x.b.off - last.off;
-				if (last.len == 0) {
-					img.blocks.pop_back();
-					seqs.pop_back();
-					continue;
-				}
-				break;
-			}
-			uint32_t cut = std::min(last.off + last.len - x.b.off, x.b.len);
-			x.b.off += cut;
-			x.b.len -= cut;
-			if (x.b.p)
-				x.b.p += cut;
-			break;
+	// Where writes overlap, the later one wins, byte for byte: between any
+	// two neighbouring edges of the writes, the latest write that covers
+	// that stretch holds it. One sweep over the edges, with the writes that
+	// cover the stretch in a heap by their place in the patch.
+	std::vector<uint32_t> edges;
+	edges.reserve(2 * all.size());
+	for (const raw &x : all) {
+		edges.push_back(x.b.off);
+		edges.push_back(x.b.off + x.b.len);
+	}
+	std::sort(edges.begin(), edges.end());
+	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+	std::sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
+	auto earlier = [&all](size_t a, size_t b) { return all[a].seq < all[b].seq; };
+	std::vector<size_t> open; // indices into all, a heap with the latest on top
+	size_t next = 0, last_win = SIZE_MAX;
+	for (size_t k = 0; k + 1 < edges.size(); k++) {
+		uint32_t from = edges[k], to = edges[k + 1];
+		while (next < all.size() && all[next].b.off == from) {
+			open.push_back(next++);
+			std::push_heap(open.begin(), open.end(), earlier);
 		}
-		if (x.b.len) {
-			img.blocks.push_back(x.b);
-			seqs.push_back(x.seq);
+		while (!open.empty() && all[open.front()].b.off + all[open.front()].b.len <= from) {
+			std::pop_heap(open.begin(), open.end(), earlier);
+			open.pop_back();
 		}
+		if (open.empty())
+			continue;
+		size_t win = open.front();
+		const patch_image::block &w = all[win].b;
+		if (win == last_win && img.blocks.back().off + img.blocks.back().len == from)
+			img.blocks.back().len += to - from;
+		else
+			img.blocks.push_back({from, to - from, w.p ? w.p + (from - w.off) : nullptr, w.fill});
+		last_win = win;
 	}
 	for (const patch_image::block &b : img.blocks) {
 		if (!img.spans.empty() && img.spans.back().second == b.off)
