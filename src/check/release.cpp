@@ -44,17 +44,12 @@ const release_rule release_rules[] = {
 
 // What is read of the release stays under 16 MiB whatever it holds:
 // a patch is read whole to be lined up only up to patch_cap (real ones are
-// under 1.5 MiB), and its records only up to record_cap (real ones have
-// under 16,000); one is held beside this patch's at a time; a readme is
-// read up to text_cap (real ones are under 200 KiB, and say which ROM near
-// their start).
+// under 1.5 MiB), and its records only up to lineup_records; one is held
+// beside this patch's at a time; a readme is read up to text_cap (real
+// ones are under 200 KiB, and say which ROM near their start).
 static const size_t patch_cap = 4u << 20;
-static const size_t record_cap = 1u << 15;
 static const size_t text_cap = 1u << 20;
 static_assert(text_cap <= readme_max, "readme_text reads no more");
-// Bytes compared for one agreement, at most: a sample spread over the
-// whole patch says as much as every byte, and bounds the time.
-static const uint64_t samples = 1 << 16;
 
 release_kind kind_by_content(const unsigned char *p, size_t n)
 {
@@ -124,261 +119,7 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 	return true;
 }
 
-// ---- BPS and UPS ----
-
-// The variable-length numbers of BPS and UPS: seven bits a byte, the last
-// byte's top bit set, each longer form counting on from the shorter ones.
-static bool varint(const unsigned char *p, size_t n, size_t &at, uint64_t &v)
-{
-	v = 0;
-	uint64_t shift = 1;
-	for (int k = 0; k < 9 && at < n; k++) {
-		unsigned char x = p[at++];
-		v += (x & 0x7F) * shift;
-		if (x & 0x80)
-			return true;
-		shift <<= 7;
-		v += shift;
-	}
-	return false;
-}
-
-bool source_size(const unsigned char *p, size_t n, uint64_t &size)
-{
-	size_t at = 4;
-	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
-}
-
-// ---- Lining up ----
-
-patch_image image_of(const unsigned char *p, size_t n)
-{
-	patch_image img;
-	static ips_record rec;
-	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
-	r.end = n;
-	r.eof = true;
-	if (!ips_read_magic(r))
-		return img;
-	struct raw {
-		patch_image::block b;
-		size_t seq;
-	};
-	std::vector<raw> all;
-	int got;
-	while ((got = read_record(r, rec)) > 0) {
-		if (got == ips_cut)
-			break; // a cut record's claimed length is no evidence
-		if (rec.len == 0)
-			continue;
-		if (all.size() == record_cap) {
-			img.too_many = true;
-			return img;
-		}
-		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
-			img.ines = true;
-		// The payload is in p: the reader's buffer is the file itself.
-		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
-	}
-	img.whole = got == ips_end;
-	// Where writes overlap, the later one wins, byte for byte: between any
-	// two neighbouring edges of the writes, the latest write that covers
-	// that stretch holds it. One sweep over the edges, with the writes that
-	// cover the stretch in a heap by their place in the patch.
-	std::vector<uint32_t> edges;
-	edges.reserve(2 * all.size());
-	for (const raw &x : all) {
-		edges.push_back(x.b.off);
-		edges.push_back(x.b.off + x.b.len);
-	}
-	std::sort(edges.begin(), edges.end());
-	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-	std::sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
-	auto earlier = [&all](size_t a, size_t b) { return all[a].seq < all[b].seq; };
-	std::vector<size_t> open; // indices into all, a heap with the latest on top
-	size_t next = 0, last_win = SIZE_MAX;
-	for (size_t k = 0; k + 1 < edges.size(); k++) {
-		uint32_t from = edges[k], to = edges[k + 1];
-		while (next < all.size() && all[next].b.off == from) {
-			open.push_back(next++);
-			std::push_heap(open.begin(), open.end(), earlier);
-		}
-		while (!open.empty() && all[open.front()].b.off + all[open.front()].b.len <= from) {
-			std::pop_heap(open.begin(), open.end(), earlier);
-			open.pop_back();
-		}
-		if (open.empty())
-			continue;
-		size_t win = open.front();
-		const patch_image::block &w = all[win].b;
-		if (win == last_win && img.blocks.back().off + img.blocks.back().len == from)
-			img.blocks.back().len += to - from;
-		else
-			img.blocks.push_back({from, to - from, w.p ? w.p + (from - w.off) : nullptr, w.fill});
-		last_win = win;
-	}
-	for (const patch_image::block &b : img.blocks) {
-		if (!img.spans.empty() && img.spans.back().second == b.off)
-			img.spans.back().second = b.off + b.len;
-		else
-			img.spans.push_back({b.off, b.off + b.len});
-	}
-	return img;
-}
-
-// The byte the image writes at t (a run's fill too, with runs), or -1;
-// t never decreases between calls with the same cursor.
-static int byte_at(const patch_image &img, int64_t t, size_t &cursor, bool runs)
-{
-	if (t < 0)
-		return -1;
-	const std::vector<patch_image::block> &b = img.blocks;
-	while (cursor < b.size() && int64_t(b[cursor].off) + int64_t(b[cursor].len) <= t)
-		cursor++;
-	if (cursor == b.size() || int64_t(b[cursor].off) > t)
-		return -1;
-	if (!b[cursor].p)
-		return runs ? b[cursor].fill : -1;
-	return b[cursor].p[t - int64_t(b[cursor].off)];
-}
-
-// A byte equal to a neighbour is part of a run: zeros, a fill, padding.
-static bool in_run(const unsigned char *p, size_t len, size_t i)
-{
-	return (i > 0 && p[i] == p[i - 1]) || (i + 1 < len && p[i] == p[i + 1]);
-}
-
-agreement bytes_agree(const patch_image &a, const patch_image &b, long shift)
-{
-	agreement g;
-	uint64_t plain = 0, k = 0;
-	for (const patch_image::block &x : a.blocks)
-		plain += x.p ? x.len : 0;
-	uint64_t stride = plain / samples + 1;
-	size_t cursor = 0;
-	for (const patch_image::block &x : a.blocks) {
-		if (!x.p)
-			continue;
-		for (size_t i = 0; i < x.len; i++) {
-			if (in_run(x.p, x.len, i) || k++ % stride)
-				continue;
-			g.compared++;
-			g.equal += byte_at(b, int64_t(x.off) + int64_t(i) + shift, cursor, true) == x.p[i];
-		}
-	}
-	return g;
-}
-
-// BPS, after its magic and the sizes of source and target: the metadata's
-// length and the metadata, then actions to the last 12 bytes (three CRCs).
-// An action is a number: its low 2 bits the kind, the rest the length
-// less one. SourceRead (0) keeps the source's bytes; TargetRead (1) is
-// followed by its bytes; SourceCopy (2) and TargetCopy (3) by a signed
-// offset. Only TargetRead's bytes are known without the source.
-agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long shift)
-{
-	agreement g;
-	size_t at = 4;
-	uint64_t v, meta, out = 0, k = 0, stride = n / samples + 1;
-	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v) || !varint(p, n, at, meta) ||
-	    meta > n - at)
-		return g;
-	at += size_t(meta);
-	size_t end = n - 12, cursor = 0;
-	while (at < end) {
-		uint64_t action;
-		if (!varint(p, end, at, action))
-			break;
-		uint64_t len = (action >> 2) + 1;
-		if (len > (uint64_t(1) << 32))
-			break; // past any file an IPS patch can write
-		switch (action & 3) {
-		case 1:
-			if (len > end - at)
-				return g;
-			for (size_t i = 0; i < len; i++) {
-				if (in_run(p + at, size_t(len), i) || k++ % stride)
-					continue;
-				int mine = byte_at(a, int64_t(out + i) + shift, cursor, false);
-				if (mine < 0)
-					continue;
-				g.compared++;
-				g.equal += mine == p[at + i];
-			}
-			at += size_t(len);
-			break;
-		case 2:
-		case 3:
-			if (!varint(p, end, at, v))
-				return g;
-			break;
-		}
-		out += len;
-		if (out > (uint64_t(1) << 32))
-			break; // past any file an IPS patch can write
-	}
-	return g;
-}
-
-// UPS, after its magic and the two sizes: until the last 12 bytes (three
-// CRCs), a number of bytes to skip, then the changed bytes XORed with the
-// source's up to a zero byte, which stands for one unchanged byte.
-agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long shift)
-{
-	agreement g;
-	size_t at = 4;
-	uint64_t v, out = 0;
-	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v))
-		return g;
-	// The runs of changed bytes come in offset order, as do the spans'
-	// edges: one walk over both, and nothing kept.
-	const std::vector<std::pair<uint32_t, uint32_t>> &e = a.spans;
-	size_t starts = 0, ends = 0, end = n - 12;
-	while (at < end) {
-		uint64_t skip;
-		if (!varint(p, end, at, skip))
-			break;
-		if (skip > (uint64_t(1) << 32) || (out += skip) > (uint64_t(1) << 32))
-			break; // past any file an IPS patch can write
-		int64_t from = int64_t(out);
-		while (at < end && p[at] != 0)
-			at++, out++;
-		int64_t to = int64_t(out);
-		at++;
-		out++;
-		if (to == from)
-			continue;
-		while (starts < e.size() && int64_t(e[starts].first) - shift < from)
-			starts++;
-		if (starts < e.size() && int64_t(e[starts].first) - shift == from)
-			g.equal++, starts++;
-		while (ends < e.size() && int64_t(e[ends].second) - shift < to)
-			ends++;
-		if (ends < e.size() && int64_t(e[ends].second) - shift == to)
-			g.equal++, ends++;
-	}
-	g.compared = 2 * e.size();
-	return g;
-}
-
-int unique_shift(const agreement at[3], double least, double others, uint64_t fewest)
-{
-	for (int i = 0; i < 3; i++) {
-		if (at[i].compared < fewest || at[i].share() < least)
-			continue;
-		bool alone = true;
-		for (int j = 0; j < 3; j++)
-			if (j != i && at[j].compared >= fewest && at[j].share() > others)
-				alone = false;
-		if (alone)
-			return i;
-	}
-	return -1;
-}
-
 // ---- Reading the release ----
-
-static const long shifts[3] = {0, long(header_size), -long(header_size)};
 
 // "1,049,088"
 static std::string grouped(uint64_t n)
@@ -509,9 +250,12 @@ static void sibling(release_view &v, notes &n, const item &it, const std::vector
 	int s = -1;
 	if (mine) {
 		agreement at[3];
+		sample target;
+		if (it.kind == release_bps)
+			target = sample_of_bps(bytes.data(), bytes.size());
 		for (int i = 0; i < 3; i++)
-			at[i] = it.kind == release_bps ? bps_agree(bytes.data(), bytes.size(), *mine, shifts[i])
-			                               : ups_agree(bytes.data(), bytes.size(), *mine, shifts[i]);
+			at[i] = it.kind == release_bps ? bps_agree(target, *mine, lineup_shifts[i])
+			                               : ups_agree(bytes.data(), bytes.size(), *mine, lineup_shifts[i]);
 		// The same bytes at one shift and clearly not at the others; BPS
 		// compares bytes (32 at least), UPS the edges of the writes.
 		s = it.kind == release_bps ? unique_shift(at, 0.90, 0.60, 32) : unique_shift(at, 0.90, 0.50, 8);
@@ -539,16 +283,23 @@ static void sibling(release_view &v, notes &n, const item &it, const std::vector
 static const uint64_t twin_fewest = 6;
 
 // Another IPS: a twin when it writes the same bytes 512 bytes away, both
-// ways (neither holds much the other lacks) and at no other shift.
-static void twin(release_view &v, const item &it, const patch_image &mine, const patch_image &other)
+// ways (neither holds much the other lacks) and at no other shift. Asked
+// lazily, in the order that settles it soonest: the shifts of 512 first,
+// the other shifts only where one of those reaches its share, and the
+// other's bytes against this one's only at that shift.
+static void twin(release_view &v, const item &it, const sample &mine_sample, const patch_image &mine,
+                 const patch_image &other)
 {
-	agreement there[3], back[3];
-	for (int i = 0; i < 3; i++) {
-		there[i] = bytes_agree(mine, other, shifts[i]);
-		back[i] = bytes_agree(other, mine, -shifts[i]);
-	}
-	int s = unique_shift(there, 0.95, 0.50, twin_fewest);
-	if (s <= 0 || back[s].compared < twin_fewest || back[s].share() < 0.95)
+	const double least = 0.95, others = 0.50;
+	int s = agree_at_least(mine_sample, other, lineup_shifts[1], least, twin_fewest)   ? 1
+	        : agree_at_least(mine_sample, other, lineup_shifts[2], least, twin_fewest) ? 2
+	                                                                                   : -1;
+	if (s < 0)
+		return;
+	for (int i = 0; i < 3; i++)
+		if (i != s && agree_above(mine_sample, other, lineup_shifts[i], others, twin_fewest))
+			return;
+	if (!agree_at_least(sample_of(other), mine, -lineup_shifts[s], least, twin_fewest))
 		return;
 	if (s == 1)
 		v.votes.push_back({points_without, rule_twin_bytes,
@@ -723,14 +474,15 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 	// This patch's bytes, to line the others up with, one at a time.
 	std::vector<unsigned char> my_bytes;
 	patch_image mine;
-	bool lined = false;
+	sample mine_sample; // found once, for the first IPS beside it
+	bool lined = false, sampled = false;
 	why.clear();
 	if (load(patch_path, patch.bytes, patch_cap, false, my_bytes, why)) {
 		mine = image_of(my_bytes.data(), my_bytes.size());
 		v.ines = mine.ines;
 		lined = !mine.blocks.empty();
 		if (mine.too_many)
-			why = "more than " + std::to_string(record_cap) + " records";
+			why = "more than " + std::to_string(lineup_records) + " records";
 	}
 	bool any_sibling = false;
 	for (const item &it : items)
@@ -753,8 +505,10 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 			n.add(it.path, why + ": not used");
 			continue;
 		}
+		if (it.kind == release_ips && !sampled)
+			mine_sample = sample_of(mine), sampled = true;
 		if (it.kind == release_ips)
-			twin(v, it, mine, image_of(bytes.data(), bytes.size()));
+			twin(v, it, mine_sample, mine, image_of(bytes.data(), bytes.size()));
 		else
 			sibling(v, n, it, bytes, lined ? &mine : nullptr, my_stem);
 	}

@@ -11,6 +11,7 @@
 #ifndef RELEASE_H
 #define RELEASE_H
 
+#include "lineup.h"
 #include "names.h"
 #include "verdict.h"
 
@@ -62,50 +63,6 @@ struct vote {
 // in folders that hold none of the release's patches (a docs folder).
 bool in_scope(const std::string &patch_path, const std::string &readme_path,
               const std::vector<std::string> &patch_paths);
-
-// The source size a BPS or UPS file's header states; false when the file
-// is too short or the number does not fit.
-bool source_size(const unsigned char *p, size_t n, uint64_t &size);
-
-// An IPS patch's bytes, as lined up against the release's other patches:
-// its writes in offset order, where later records win.
-struct patch_image {
-	struct block {
-		uint32_t off, len;
-		const unsigned char *p; // null for an RLE run of fill
-		unsigned char fill;
-	};
-	std::vector<block> blocks; // in offset order, not overlapping
-	// The writes merged where they touch, [first, second): their edges are
-	// the patch's own, not where a record had to end at 64 KiB.
-	std::vector<std::pair<uint32_t, uint32_t>> spans;
-	bool ines = false;          // writes "NES" 1A at 0
-	bool whole = false;         // read to its end marker
-	bool too_many = false;      // too many records to line up: nothing is held
-};
-// The image of the patch held in p (which must outlive it).
-patch_image image_of(const unsigned char *p, size_t n);
-
-// How well two patches agree at a shift: of the bytes compared, how many
-// are equal. Runs (a byte equal to its neighbour) are skipped: they agree
-// under any shift.
-struct agreement {
-	uint64_t compared = 0, equal = 0;
-	double share() const { return compared ? double(equal) / double(compared) : 0; }
-};
-// Of a's plain bytes at o, how many b holds at o + shift, equal; a byte b
-// does not write counts as unequal.
-agreement bytes_agree(const patch_image &a, const patch_image &b, long shift);
-// Of the BPS's literal target bytes at o, how many the image holds at
-// o + shift, equal; only bytes both hold are compared.
-agreement bps_agree(const unsigned char *p, size_t n, const patch_image &a, long shift);
-// Of the image's edges e, how many fall on an edge of the UPS's changed
-// bytes at e - shift.
-agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long shift);
-
-// Which of the shifts 0, +512 and -512 (0, 1, 2) the agreements single
-// out, or -1 when none does.
-int unique_shift(const agreement at[3], double least, double others, uint64_t fewest);
 
 // Reads the release: the patch at patch_path (its bytes, for the twins
 // and siblings) and each file of files, and says what each tells in
