@@ -151,7 +151,7 @@ static bool same(const judgement &a, const judgement &b)
 		return false;
 	for (size_t i = 0; i < a.clues.size(); i++)
 		if (a.clues[i].way != b.clues[i].way || a.clues[i].weight != b.clues[i].weight ||
-		    a.clues[i].text != b.clues[i].text || strcmp(a.clues[i].rule, b.clues[i].rule) != 0)
+		    a.clues[i].text != b.clues[i].text || a.clues[i].rule != b.clues[i].rule)
 			return false;
 	return true;
 }

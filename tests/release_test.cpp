@@ -438,7 +438,7 @@ TEST(release, combine)
 {
 	for (const combine_case &c : combines) {
 		SCOPED_TRACE(c.name);
-		judgement bytes{c.bytes, {{points_neither, 0, "the bytes' own clue", c.cut ? "cut" : ""}}};
+		judgement bytes{c.bytes, {{points_neither, 0, "the bytes' own clue", c.cut ? &note_cut : nullptr}}};
 		release_view r;
 		r.votes = c.votes;
 		r.ines = c.ines;

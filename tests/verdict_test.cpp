@@ -205,9 +205,10 @@ TEST(verdict, rules_and_conflicts)
 		std::string all;
 		bool found = !*c.rule, absent = true;
 		for (const clue &k : j.clues) {
-			all += std::string(k.rule) + ": " + k.text + "\n";
-			found |= std::string(k.rule) == c.rule && k.text.find(c.text) != std::string::npos;
-			absent &= std::string(k.rule) != c.absent;
+			std::string rule = k.rule ? k.rule->name : "";
+			all += rule + ": " + k.text + "\n";
+			found |= rule == c.rule && k.text.find(c.text) != std::string::npos;
+			absent &= rule != c.absent;
 		}
 		EXPECT_EQ(j.v, c.want) << all;
 		EXPECT_TRUE(found) << all;

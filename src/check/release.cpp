@@ -15,7 +15,7 @@
 
 // The rules, one row each: what it is, its weight, and why it weighs that.
 // Only a strong vote (3) decides a verdict; a lighter one can only stop it.
-const release_rule release_rules[] = {
+const rule_row release_rules[] = {
 	// Readmes say which ROM the patch is for because of exactly this
 	// problem; the sentence is quoted, so the user can judge it.
 	{"readme statement", strong, "the release's own words about the ROM the patch is for"},
@@ -41,6 +41,7 @@ const release_rule release_rules[] = {
 	{"readme statement for several patches", 1,
 	 "the release's own words, tied to no patch, beside a patch that points the other way"},
 };
+static_assert(sizeof release_rules / sizeof *release_rules == n_release_rules, "a row for every rule");
 
 // What is read of the release stays under 16 MiB whatever it holds:
 // a patch is read whole to be lined up only up to patch_cap (real ones are
@@ -525,8 +526,8 @@ judgement combine(const judgement &bytes, const release_view &release)
 	judgement j = bytes;
 	bool any[2] = {false, false}, strong_vote[2] = {false, false};
 	for (const vote &x : release.votes) {
-		const release_rule &r = release_rules[x.rule];
-		j.clues.push_back({x.way, r.weight, x.text, r.name});
+		const rule_row &r = release_rules[x.rule];
+		j.clues.push_back({x.way, r.weight, x.text, &r});
 		any[x.way] = true;
 		strong_vote[x.way] = strong_vote[x.way] || r.weight >= strong;
 	}
@@ -537,9 +538,9 @@ judgement combine(const judgement &bytes, const release_view &release)
 	// bytes alone.
 	bool cut = false;
 	for (clue &c : j.clues) {
-		if (strcmp(c.rule, "decision") == 0)
+		if (c.rule == &note_decision)
 			c.text = "the patch's bytes alone: " + c.text;
-		cut = cut || strcmp(c.rule, "cut") == 0;
+		cut = cut || c.rule == &note_cut;
 	}
 
 	// The bytes' verdict as a way, where they have one.

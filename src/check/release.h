@@ -43,13 +43,11 @@ enum release_rule_id {
 	rule_marker_twin,    // a header marker in the name, beside a twin of the other marker
 	rule_marker,         // a header marker in the name, with no twin
 	rule_readme_shared,  // a readme's untied statement, where another patch it speaks for points the other way
+	n_release_rules
 };
-struct release_rule {
-	const char *name;
-	int weight; // 3 strong, 2 fair, 1 weak: only 3 can decide
-	const char *reason;
-};
-extern const release_rule release_rules[];
+// Each with its name, weight (3 strong, 2 fair, 1 weak: only 3 can decide)
+// and reason, by its id; a clue of a vote names its row.
+extern const rule_row release_rules[n_release_rules];
 const int strong = 3;
 
 struct vote {

@@ -1273,9 +1273,8 @@ template <unsigned least, unsigned most> static void lands_on_blocks(const measu
 typedef void (*finder)(const measures &, const reading &, findings &);
 
 struct rule {
-	const char *name;
-	int weight; // 3 strong, 2 fair, 1 weak, 0 a note
-	bool veto;  // what it finds rules out the other reading
+	rule_row row;
+	bool veto; // what it finds rules out the other reading
 	finder find;
 };
 
@@ -1287,25 +1286,25 @@ static const rule rules[] = {
 	// A ROM is a whole number of 32 KiB banks, 0x200 more with the header;
 	// a patch that grows the ROM, or writes its last bank, ends there.
 	// 61, 0, 0.08%.
-	{"end at a ROM's size", 3, false, ends_at_bank},
+	{{"end at a ROM's size", 3}, false, ends_at_bank},
 	// A NES ROM's 16-byte header: whatever else the patch writes, it is
 	// not for a SNES file with a 512-byte one; the one rule that rules out
 	// the other reading.
-	{"iNES header", 3, true, writes_ines},
+	{{"iNES header", 3}, true, writes_ines},
 	// Copiers write their id at 8 to 10 of their header, and a SNES game
 	// has no reason to put AA BB 04 at its very start. 2, 0, 0%.
-	{"copier id", 3, false, writes_copier_id},
+	{{"copier id", 3}, false, writes_copier_id},
 	// Past byte 10 a copier header holds only zeros: what a patch writes
 	// there is code or data of a file without one. 9, 0, and 4.4% of the
 	// chance frames (moved down, a patch writes there), so only fair.
-	{"below 0x200", 2, false, writes_low_code},
+	{{"below 0x200", 2}, false, writes_low_code},
 	// Not evidence, but the user should know what converting loses.
-	{"dropped", 0, false, drops_low},
+	{{"dropped", 0}, false, drops_low},
 	// A patch that changes the ROM and keeps it valid rewrites the pair,
 	// and an agreeing pair is no coincidence. 48, 0, 0%.
-	{"checksum", 3, false, writes_parts<checksum_part, checksum_part>},
+	{{"checksum", 3}, false, writes_parts<checksum_part, checksum_part>},
 	// A disagreeing pair is a placeholder or a coincidence; say so.
-	{"disagreeing checksum", 0, false, disagreeing_checksum},
+	{{"disagreeing checksum", 0}, false, disagreeing_checksum},
 	// A patch that grows the ROM sets its size, one that changes the chip
 	// its map mode or type: one byte each, written alone. These and the
 	// two below count only where no small write falls at a null shift's
@@ -1314,20 +1313,24 @@ static const rule rules[] = {
 	// chance frames (the title 4 times the wrong way), and 0.46% of the
 	// frames get a verdict, against 0.09% with it, at no cost in right
 	// verdicts. 5, 0, 0.025%.
-	{"one-byte field", 2, false, writes_parts<first_field, last_field>},
+	{{"one-byte field", 2}, false, writes_parts<first_field, last_field>},
 	// Translations rename the game. 12, 1, 0.07%.
-	{"title", 1, false, writes_parts<title_part, title_part>},
+	{{"title", 1}, false, writes_parts<title_part, title_part>},
 	// A moved interrupt or reset handler: one 2-byte word. 4, 0, 0.005%.
-	{"vector", 1, false, writes_parts<vectors_part, vectors_part>},
+	{{"vector", 1}, false, writes_parts<vectors_part, vectors_part>},
 	// New banks of code or data are appended whole: their blocks start at
 	// the bank, and three of them at least, three times as many as at the
 	// other reading, rule out a coincidence of a record or two. 22, 0,
 	// 0.19%.
-	{"blocks at banks", 1, false, starts_at_banks},
+	{{"blocks at banks", 1}, false, starts_at_banks},
 	// Pointers that land on the patch's blocks, calibrated as said above.
-	{"landings", 3, false, lands_on_blocks<strong_landings, UINT_MAX>},
-	{"two landings", 2, false, lands_on_blocks<least_landings, strong_landings - 1>},
+	{{"landings", 3}, false, lands_on_blocks<strong_landings, UINT_MAX>},
+	{{"two landings", 2}, false, lands_on_blocks<least_landings, strong_landings - 1>},
 };
+
+// The notes that close a judgement: the patch is cut short, or why the
+// evidence decides nothing.
+const rule_row note_cut = {"cut", 0}, note_decision = {"decision", 0};
 
 // ---- The decision ----
 // Measured as above (the weights alone, without the test of places, decide
@@ -1395,30 +1398,30 @@ judgement judge(const evidence &e)
 			findings found;
 			r.find(m, *how, found);
 			for (const finding &f : found) {
-				j.clues.push_back({r.weight ? how->way : points_neither, r.weight, f.text, r.name});
-				if (r.weight)
-					add(of(sides, *how), e, f, r.weight);
+				j.clues.push_back({r.row.weight ? how->way : points_neither, r.row.weight, f.text, &r.row});
+				if (r.row.weight)
+					add(of(sides, *how), e, f, r.row.weight);
 				if (r.veto)
 					of(sides, other(*how)).vetoed = true;
 			}
 		}
 
 	const side &with = sides.with, &without = sides.without;
-	auto note = [&](const char *rule, const std::string &text) { j.clues.push_back({points_neither, 0, text, rule}); };
+	auto note = [&](const rule_row &rule, const std::string &text) { j.clues.push_back({points_neither, 0, text, &rule}); };
 	if (e.cut == ips_cut)
-		note("cut", "the patch ends inside record " + std::to_string(e.records) + " (" + range(e.claimed) +
+		note(note_cut, "the patch ends inside record " + std::to_string(e.records) + " (" + range(e.claimed) +
 		                " claimed): it is cut short, and what that record claims is no evidence");
 	else if (e.cut == ips_cut_offset)
-		note("cut", "the patch ends inside the offset of record " + std::to_string(e.records) + ": it is cut short");
+		note(note_cut, "the patch ends inside the offset of record " + std::to_string(e.records) + ": it is cut short");
 	else if (decides(with, without))
 		j.v = made_with;
 	else if (decides(without, with))
 		j.v = made_without;
 	else if (outweighs(with, without) || outweighs(without, with))
-		note("decision", "all of it rests on one place, and one record alone never decides");
+		note(note_decision, "all of it rests on one place, and one record alone never decides");
 	else if (with.weight < least_weight && without.weight < least_weight)
-		note("decision", "too little evidence either way");
+		note(note_decision, "too little evidence either way");
 	else
-		note("decision", "the evidence points both ways");
+		note(note_decision, "the evidence points both ways");
 	return j;
 }

@@ -138,8 +138,10 @@ int gather_patch(int fd, evidence &e);
 // The same, for the n bytes at p (an archive's entry).
 int gather_bytes(const unsigned char *p, size_t n, evidence &e);
 
-// The verdict and its clues, by the rules in verdict.cpp's table.
+// The verdict and its clues, by the rules in verdict.cpp's table; its last
+// clue is one of these notes where it is cut short or decides nothing.
 judgement judge(const evidence &e);
+extern const rule_row note_cut, note_decision;
 
 // The landing statistic of one kind of pointer under a map, at every shift
 // (n[k - least_shift] for shift k): how many distinct starts and ends of

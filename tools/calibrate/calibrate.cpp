@@ -104,7 +104,7 @@ verdict weighed(const judgement &j, const int d[3])
 			with += c.weight;
 		else if (c.way == points_without)
 			without += c.weight;
-		vetoed |= std::string(c.rule) == "iNES header";
+		vetoed |= c.rule && std::string(c.rule->name) == "iNES header";
 	}
 	if (!vetoed && with >= d[0] && without <= d[1] && with >= d[2] * without)
 		return made_with;
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
 				wrong += j.v != want && j.v != cannot_tell;
 				for (const clue &c : j.clues)
 					if (c.weight)
-						(c.way == label ? rules[c.rule].toward : rules[c.rule].against)++;
+						(c.way == label ? rules[c.rule->name].toward : rules[c.rule->name].against)++;
 				for (size_t d = 0; d < n_decisions; d++) {
 					verdict v = weighed(j, decisions[d]);
 					decided[d].right += v == want;
@@ -169,13 +169,13 @@ int main(int argc, char **argv)
 						if (f.v != cannot_tell && getenv("CALIBRATE_SHOW")) {
 							fprintf(stderr, "%s moved by %d:\n", path.c_str(), sign * s);
 							for (const clue &c : f.clues)
-								fprintf(stderr, "  %d %s: %s\n", c.weight, c.rule, c.text.c_str());
+								fprintf(stderr, "  %d %s: %s\n", c.weight, c.rule ? c.rule->name : "", c.text.c_str());
 						}
 						std::vector<std::string> seen;
 						for (const clue &c : f.clues)
-							if (c.weight && std::find(seen.begin(), seen.end(), c.rule) == seen.end()) {
-								seen.push_back(c.rule);
-								rules[c.rule].chance++;
+							if (c.weight && std::find(seen.begin(), seen.end(), c.rule->name) == seen.end()) {
+								seen.push_back(c.rule->name);
+								rules[c.rule->name].chance++;
 							}
 					}
 
