@@ -6,6 +6,7 @@
 #include "names.h"
 #include "platform.h"
 #include "readme.h"
+#include "signatures.h"
 #include "unpack.h"
 
 #include <algorithm>
@@ -54,15 +55,21 @@ static_assert(text_cap <= readme_max, "readme_text reads no more");
 
 release_kind kind_by_content(const unsigned char *p, size_t n)
 {
-	if (n >= 5 && memcmp(p, "PATCH", 5) == 0)
+	const file_signature *s = signature_of(p, n);
+	if (!s)
+		return release_other;
+	switch (s->kind) {
+	case content_ips:
 		return release_ips;
-	if (n >= 4 && memcmp(p, "BPS1", 4) == 0)
+	case content_bps:
 		return release_bps;
-	if (n >= 4 && memcmp(p, "UPS1", 4) == 0)
+	case content_ups:
 		return release_ups;
-	if (n >= 3 && p[0] == 0xD6 && p[1] == 0xC3 && p[2] == 0xC4)
+	case content_xdelta:
 		return release_xdelta;
-	return release_other;
+	default:
+		return release_other;
+	}
 }
 
 bool is_patch_kind(release_kind k)
