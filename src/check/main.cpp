@@ -94,7 +94,7 @@ static const char *grouped(uint64_t n)
 	return s;
 }
 
-static const char usage_line[] = "usage: %s [--release <file>]... <patch.ips | release.zip> [<rom>]\n";
+static const char usage_line[] = "usage: %s [--rules] [--release <file>]... <patch.ips | release.zip> [<rom>]\n";
 
 static int usage(const char *me, int status)
 {
@@ -107,7 +107,9 @@ static int usage(const char *me, int status)
 	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
 	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
 	     "with the other files as its release. Given the ROM, the last line says what to\n"
-	     "do for it, and a rom: line whether it is the ROM the release names.");
+	     "do for it, and a rom: line whether it is the ROM the release names. With\n"
+	     "--rules, each line of evidence ends with the name of its rule; alone, --rules\n"
+	     "lists the release's rules: name, weight and reason.");
 	return status;
 }
 
@@ -163,6 +165,9 @@ static void say_identity(const rom_seen &rom, const std::vector<named_hash> &nam
 	}
 }
 
+// With --rules: each line of evidence names its rule.
+static bool rules_named = false;
+
 // The verdict's lines, and with a ROM (rom_name not null), the ROM's; the
 // status that the verdict exits with.
 static int say_verdict(const judgement &j, const rom_seen &rom, const std::vector<named_hash> &named)
@@ -173,8 +178,11 @@ static int say_verdict(const judgement &j, const rom_seen &rom, const std::vecto
 	tell("verdict\t%s", data_ways[j.v]);
 	for (const clue &c : j.clues) {
 		static char text[shown_max];
-		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
-		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, *c.rule ? c.rule : "-");
+		printf("  %s: %s", ways[c.way], shown(c.text.c_str(), text, sizeof text));
+		if (rules_named && c.rule)
+			printf(" [%s]", c.rule->name);
+		putchar('\n');
+		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, c.rule ? c.rule->name : "-");
 	}
 	if (rom_name)
 		say_identity(rom, named);
@@ -375,10 +383,19 @@ static int check(int argc, char **argv)
 			release.push_back(argv[++i]);
 		else if (options && strncmp(a, "--release=", 10) == 0)
 			release.push_back(a + 10);
+		else if (options && strcmp(a, "--rules") == 0)
+			rules_named = true;
 		else if (options && strncmp(a, "--", 2) == 0)
 			return trouble("usage", usage(me, exit_trouble));
 		else
 			names.push_back(a);
+	}
+	if (rules_named && names.empty() && release.empty()) {
+		// For tools that count the rules' verdicts by name, and for the
+		// curious: each weight's reason in words.
+		for (const rule_row &r : release_rules)
+			printf("%s\t%d\t%s\n", r.name, r.weight, r.reason);
+		return exit_asked;
 	}
 	if (names.empty() || names.size() > 2)
 		return trouble("usage", usage(me, exit_trouble));
