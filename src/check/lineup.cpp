@@ -218,6 +218,17 @@ bool agree_above(const sample &a, const patch_image &b, long shift, double most,
 	return share_above(equal, all, most);
 }
 
+bool writes_same_offsets(const sample &a, const patch_image &b, double least, uint64_t fewest)
+{
+	uint64_t all = a.bytes.size(), held = 0;
+	if (all == 0 || all < fewest)
+		return false;
+	size_t cursor = 0;
+	for (const sample::at &x : a.bytes)
+		held += byte_at(b, x.off, cursor, true) >= 0;
+	return share_ok(held, all, least);
+}
+
 // BPS, after its magic and the sizes of source and target: the metadata's
 // length and the metadata, then actions to the last 12 bytes (three CRCs).
 // An action is a number: its low 2 bits the kind, the rest the length

@@ -71,6 +71,10 @@ agreement bytes_agree(const patch_image &a, const patch_image &b, long shift);
 // (above).
 bool agree_at_least(const sample &a, const patch_image &b, long shift, double least, uint64_t fewest);
 bool agree_above(const sample &a, const patch_image &b, long shift, double most, uint64_t fewest);
+// Whether b writes (whatever it writes) at least the share least of the
+// offsets of a's sampled bytes, of fewest at least: the two patch the same
+// places.
+bool writes_same_offsets(const sample &a, const patch_image &b, double least, uint64_t fewest);
 // Of the BPS's sampled target bytes at o, how many the image holds at
 // o + shift, equal; only bytes both hold are compared.
 agreement bps_agree(const sample &bps, const patch_image &a, long shift);

@@ -455,6 +455,8 @@ static int check(int argc, char **argv)
 	bool any_archive = false;
 	for (const std::string &f : release)
 		any_archive = any_archive || is_archive(f.c_str());
+	// The patch's own name is evidence too, with a release or without.
+	release_view view;
 	if (any_archive) {
 		// The patch is compared with the archives' entries, to find where
 		// in one of them it is.
@@ -466,14 +468,16 @@ static int check(int argc, char **argv)
 		if (int status = release_files(release, held ? &mine : nullptr, files, unpacked, my_path))
 			return status;
 		release_file me{my_path, held ? &mine : nullptr, ""};
-		j = combine(j, read_release(me, files));
+		view = read_release(me, files);
 		if (rom.name)
 			named = release_hashes(me, files);
-	} else if (!release.empty()) {
-		j = combine(j, read_release(names[0], release));
-		if (rom.name)
+	} else {
+		view = read_release(names[0], release);
+		if (rom.name && !release.empty())
 			named = release_hashes(names[0], release);
 	}
+	view.ines = view.ines || e.ines.count;
+	j = combine(j, view);
 	int status = say_verdict(j, rom, named);
 	return status;
 }

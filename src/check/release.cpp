@@ -218,6 +218,13 @@ struct notes {
 			}
 		by_reason.push_back({reason, {path}});
 	}
+	// Another's notes after these, as if added here.
+	void take(const notes &other)
+	{
+		for (const auto &r : other.by_reason)
+			for (const std::string &path : r.second)
+				add(path, r.first);
+	}
 	void into(std::vector<clue> &out) const
 	{
 		const size_t named = 3;
@@ -239,7 +246,7 @@ static pointing opposite(pointing w)
 }
 
 // A BPS or UPS sibling: its source's size, and where its bytes line up.
-static void sibling(release_view &v, notes &n, const item &it, const std::vector<unsigned char> &bytes,
+static void sibling(std::vector<vote> &votes, notes &n, const item &it, const std::vector<unsigned char> &bytes,
                     const patch_image *mine, const std::string &my_stem)
 {
 	const char *kind = it.kind == release_bps ? "BPS" : "UPS";
@@ -271,19 +278,27 @@ static void sibling(release_view &v, notes &n, const item &it, const std::vector
 	pointing way = h == rom_with ? points_with : points_without;
 	std::string said = it.path + ": " + made;
 	if (s == 0)
-		v.votes.push_back({way, rule_sibling_lined, said + ", and this patch writes the same bytes at the same offsets"});
+		votes.push_back({way, rule_sibling_lined, said + ", and this patch writes the same bytes at the same offsets"});
 	else if (s == 1 && h == rom_without)
-		v.votes.push_back({points_with, rule_sibling_lined,
+		votes.push_back({points_with, rule_sibling_lined,
 		                   said + ", and this patch writes the same bytes 512 bytes later: past a header"});
 	else if (s == 2 && h == rom_with)
-		v.votes.push_back({points_without, rule_sibling_lined,
+		votes.push_back({points_without, rule_sibling_lined,
 		                   said + ", and this patch writes the same bytes 512 bytes earlier: without the header"});
 	else if (s < 0 && name_letters(stem_of(file_part(it.path))) == my_stem)
-		v.votes.push_back({way, rule_sibling_named, said + ", of the same name; its bytes do not line up with this "
+		votes.push_back({way, rule_sibling_named, said + ", of the same name; its bytes do not line up with this "
 		                                                   "patch's"});
 	else
 		n.add(it.path, made + "; its bytes do not line up with this patch's: not used");
 }
+
+// What lining up another IPS with this one found.
+enum twin_outcome {
+	twin_unknown,   // not lined up
+	twin_apart,     // the same bytes 512 bytes away: a twin for the other kind of ROM
+	twin_variant,   // the same offsets: the same hack for the same ROM, or a variant of it
+	twin_unrelated, // neither
+};
 
 // Six bytes that are no run, equal 512 bytes apart both ways, are no
 // chance: unrelated patches do not write the same bytes at offsets that
@@ -295,28 +310,30 @@ static const uint64_t twin_fewest = 6;
 // lazily, in the order that settles it soonest: the shifts of 512 first,
 // the other shifts only where one of those reaches its share, and the
 // other's bytes against this one's only at that shift.
-static void twin(release_view &v, const item &it, const sample &mine_sample, const patch_image &mine,
-                 const patch_image &other)
+static twin_outcome twin(std::vector<vote> &votes, const item &it, const sample &mine_sample, const patch_image &mine,
+                         const patch_image &other)
 {
 	const double least = 0.95, others = 0.50;
+	const twin_outcome none = twin_unrelated;
 	int s = agree_at_least(mine_sample, other, lineup_shifts[1], least, twin_fewest)   ? 1
 	        : agree_at_least(mine_sample, other, lineup_shifts[2], least, twin_fewest) ? 2
 	                                                                                   : -1;
 	if (s < 0)
-		return;
+		return none;
 	for (int i = 0; i < 3; i++)
 		if (i != s && agree_above(mine_sample, other, lineup_shifts[i], others, twin_fewest))
-			return;
+			return none;
 	if (!agree_at_least(sample_of(other), mine, -lineup_shifts[s], least, twin_fewest))
-		return;
+		return none;
 	if (s == 1)
-		v.votes.push_back({points_without, rule_twin_bytes,
+		votes.push_back({points_without, rule_twin_bytes,
 		                   it.path + " writes the same bytes 512 bytes later: it is for the ROM with the header, "
 		                             "this one for the ROM without it"});
 	else
-		v.votes.push_back({points_with, rule_twin_bytes,
-		                   it.path + " writes the same bytes 512 bytes earlier: it is for the ROM without the "
-		                             "header, this one for the ROM with it"});
+		votes.push_back({points_with, rule_twin_bytes,
+		                 it.path + " writes the same bytes 512 bytes earlier: it is for the ROM without the "
+		                           "header, this one for the ROM with it"});
+	return twin_apart;
 }
 
 // A readme's statements that speak for this patch (index 0 of the names):
@@ -369,6 +386,71 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 				rule = rule_readme_shared;
 		}
 	v.votes.push_back({s->way, rule, it.path + ": " + quoted(s->text)});
+}
+
+// This patch's bytes, to line the others up with, one at a time; named is
+// what became of the twin of that name, where there is one.
+static void line_up(const release_file &patch, const std::vector<item> &items, const std::string *twin_name,
+                    const std::vector<std::string> &names, std::vector<vote> &votes, notes &n, bool &ines,
+                    twin_outcome &named)
+{
+	bool any_sibling = false, any_patch = false;
+	for (const item &it : items) {
+		any_sibling = any_sibling || it.kind == release_ips || it.kind == release_bps || it.kind == release_ups;
+		any_patch = any_patch || is_patch_kind(it.kind);
+	}
+	if (!any_patch)
+		return;
+	const std::string &patch_path = patch.path;
+	std::vector<unsigned char> my_bytes;
+	patch_image mine;
+	sample mine_sample; // found once, for the first IPS beside it
+	bool lined = false, sampled = false;
+	std::string why;
+	if (load(patch_path, patch.bytes, patch_cap, false, my_bytes, why)) {
+		mine = image_of(my_bytes.data(), my_bytes.size());
+		ines = mine.ines;
+		lined = !mine.blocks.empty();
+		if (mine.too_many)
+			why = "more than " + std::to_string(lineup_records) + " records";
+	}
+	if (!lined && any_sibling && !why.empty())
+		n.add(patch_path, "cannot be lined up with the release's other patches: " + why);
+	std::string my_stem = name_letters(stem_of(names[0]));
+
+	for (const item &it : items) {
+		std::vector<unsigned char> bytes;
+		if (it.kind == release_other)
+			continue;
+		if (it.kind == release_xdelta) {
+			n.add(it.path, "an xdelta patch, whose header does not say the size of its source: not used");
+			continue;
+		}
+		if (it.kind == release_ips && !lined)
+			continue;
+		if (!load(it.path, it.held, patch_cap, false, bytes, why)) {
+			n.add(it.path, why + ": not used");
+			continue;
+		}
+		if (it.kind == release_ips && !sampled)
+			mine_sample = sample_of(mine), sampled = true;
+		if (it.kind == release_ips) {
+			patch_image other = image_of(bytes.data(), bytes.size());
+			twin_outcome t = twin(votes, it, mine_sample, mine, other);
+			if (twin_name && file_part(it.path) == *twin_name && named == twin_unknown) {
+				// Each writes nearly all its bytes where the other writes
+				// too: one hack for one ROM (the same bytes, or a harder
+				// game), whatever the names say.
+				const double most = 0.95;
+				if (t != twin_apart && writes_same_offsets(mine_sample, other, most, twin_fewest) &&
+				    writes_same_offsets(sample_of(other), mine, most, twin_fewest))
+					t = twin_variant;
+				named = t;
+			}
+		} else {
+			sibling(votes, n, it, bytes, lined ? &mine : nullptr, my_stem);
+		}
+	}
 }
 
 release_view read_release(const std::string &patch_path, const std::vector<std::string> &files)
@@ -445,14 +527,32 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		marks.push_back(m.way);
 		if (m.way == points_neither)
 			continue;
-		marked[m.way] = true;
+		// A short marker names twins only where their bytes say so, below.
+		marked[m.way] = marked[m.way] || !m.suffix;
 		if (i && me.way != points_neither && m.way == opposite(me.way) && m.base == me.base && !twin_name)
 			twin_name = &names[i];
 		if (i && me.way == points_neither && m.base == me.base)
 			unmarked_twin = true;
 	}
-	bool twin_mode = (marked[0] && marked[1]) || unmarked_twin;
-	if (me.way != points_neither) {
+
+	// The other patches lined up with this one, first, while no readme is
+	// held: their votes and notes come after the readmes'.
+	std::vector<vote> lined_votes;
+	notes lined_notes;
+	twin_outcome named = twin_unknown;
+	line_up(patch, items, twin_name, names, lined_votes, lined_notes, v.ines, named);
+
+	// A short marker (_H, _NH) is a header marker only beside a twin whose
+	// bytes lie 512 bytes away: elsewhere a letter may mean anything (hard,
+	// normal). Twins that write the same offsets are variants of one hack
+	// for one ROM, whatever their names say, and their markers are no
+	// evidence.
+	bool counts = me.way != points_neither && named != twin_variant && (!me.suffix || named == twin_apart);
+	if (named == twin_variant)
+		lined_notes.add(*twin_name, "writes the same offsets as this patch: a variant of it for the same ROM, not "
+		                            "its twin for the other, so the names' markers say nothing");
+	bool twin_mode = (marked[0] && marked[1] && named != twin_variant) || named == twin_apart || unmarked_twin;
+	if (counts) {
 		if (twin_name)
 			v.votes.push_back({me.way, rule_marker_twin,
 			                   "the name's marker \"" + me.marker + "\", beside " + *twin_name + " with the other"});
@@ -460,7 +560,6 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 			v.votes.push_back({me.way, rule_marker, "the name's marker \"" + me.marker + "\""});
 	}
 
-	// The readmes first, before this patch's bytes are held.
 	std::string why;
 	for (const item &it : items) {
 		std::vector<unsigned char> bytes;
@@ -478,48 +577,8 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		else
 			readme(v, n, it, text, names, paths, marks, twin_mode);
 	}
-
-	// This patch's bytes, to line the others up with, one at a time.
-	std::vector<unsigned char> my_bytes;
-	patch_image mine;
-	sample mine_sample; // found once, for the first IPS beside it
-	bool lined = false, sampled = false;
-	why.clear();
-	if (load(patch_path, patch.bytes, patch_cap, false, my_bytes, why)) {
-		mine = image_of(my_bytes.data(), my_bytes.size());
-		v.ines = mine.ines;
-		lined = !mine.blocks.empty();
-		if (mine.too_many)
-			why = "more than " + std::to_string(lineup_records) + " records";
-	}
-	bool any_sibling = false;
-	for (const item &it : items)
-		any_sibling = any_sibling || it.kind == release_ips || it.kind == release_bps || it.kind == release_ups;
-	if (!lined && any_sibling && !why.empty())
-		n.add(patch_path, "cannot be lined up with the release's other patches: " + why);
-	std::string my_stem = name_letters(stem_of(names[0]));
-
-	for (const item &it : items) {
-		std::vector<unsigned char> bytes;
-		if (it.kind == release_other)
-			continue;
-		if (it.kind == release_xdelta) {
-			n.add(it.path, "an xdelta patch, whose header does not say the size of its source: not used");
-			continue;
-		}
-		if (it.kind == release_ips && !lined)
-			continue;
-		if (!load(it.path, it.held, patch_cap, false, bytes, why)) {
-			n.add(it.path, why + ": not used");
-			continue;
-		}
-		if (it.kind == release_ips && !sampled)
-			mine_sample = sample_of(mine), sampled = true;
-		if (it.kind == release_ips)
-			twin(v, it, mine_sample, mine, image_of(bytes.data(), bytes.size()));
-		else
-			sibling(v, n, it, bytes, lined ? &mine : nullptr, my_stem);
-	}
+	v.votes.insert(v.votes.end(), lined_votes.begin(), lined_votes.end());
+	n.take(lined_notes);
 	n.into(v.notes);
 	return v;
 }
