@@ -354,7 +354,9 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 			std::vector<named_hash> named;
 			if (rom.name)
 				named = release_hashes(mine, files);
-			status = say_verdict(combine(judge(e), read_release(mine, files)), rom, named);
+			release_view view = read_release(mine, files);
+			view.ines = view.ines || e.ines.count;
+			status = say_verdict(combine(judge(e), view), rom, named);
 		}
 		if (patches.size() == 1)
 			return status;
@@ -418,16 +420,27 @@ static int check(int argc, char **argv)
 		return trouble("same-file",
 		               say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name));
 	}
-	evidence e;
-	int got = gather_patch(fd, e);
-	int err = errno;
-	close_file(fd);
-	if (got < 0)
-		return trouble("patch-unreadable",
-		               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err)));
-	if (got > 0 && !is_archive(names[0]))
-		return trouble("not-ips",
-		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
+	// The bytes' evidence is let go of once judged, before the release's
+	// files are read: the two are never held at once.
+	judgement j{cannot_tell, {}};
+	bool ines = false;
+	int got;
+	{
+		evidence e;
+		got = gather_patch(fd, e);
+		int err = errno;
+		close_file(fd);
+		if (got < 0)
+			return trouble("patch-unreadable",
+			               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err)));
+		if (got > 0 && !is_archive(names[0]))
+			return trouble("not-ips",
+			               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
+		if (got == 0) {
+			j = judge(e);
+			ines = e.ines.count > 0;
+		}
+	}
 
 	static rom_seen rom; // large: the identity's sums
 	if (names.size() == 2) {
@@ -450,7 +463,6 @@ static int check(int argc, char **argv)
 	if (got > 0)
 		return check_archive(names[0], patch_name, release, rom);
 
-	judgement j = judge(e);
 	std::vector<named_hash> named;
 	bool any_archive = false;
 	for (const std::string &f : release)
@@ -476,7 +488,7 @@ static int check(int argc, char **argv)
 		if (rom.name && !release.empty())
 			named = release_hashes(names[0], release);
 	}
-	view.ines = view.ines || e.ines.count;
+	view.ines = view.ines || ines;
 	j = combine(j, view);
 	int status = say_verdict(j, rom, named);
 	return status;
