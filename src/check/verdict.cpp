@@ -294,6 +294,9 @@ const uint64_t hooks_most = 8192;
 // every 2- and 3-byte word of their payloads is read as an address too: a
 // small patch moves tables and pointers more than it adds code.
 const uint64_t word_most = 0x10000;
+// The long addresses a patch is read with that are listed before they are
+// set: real patches with many have them everywhere.
+const uint32_t longs_most = 1u << 15;
 
 // All ones where c holds, else nothing.
 static uint64_t all_if(bool c)
@@ -432,6 +435,17 @@ static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, b
 {
 	e.pointed[kind]++;
 	if (kind == long_addresses) {
+		// Listed while they are few, to be set once the patch has ended
+		// only where they are read (sets_kept, below).
+		if (e.keeping && e.n_longs < longs_most && in_a_map(value)) {
+			e.longs[e.n_longs++] = value;
+			return;
+		}
+		if (e.n_longs == longs_most) {
+			for (uint32_t k = 0; k < longs_most; k++)
+				set_later(e.addresses, e.longs[k], ~uint64_t(0));
+			e.n_longs++; // none listed from here on
+		}
 		set_later(e.addresses, value, all_if(in_a_map(value)));
 		return;
 	}
@@ -518,11 +532,75 @@ static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bo
 	}
 }
 
+// The words of a small patch are many (two at each new byte) and point
+// anywhere, so their sets would touch every page they have; but a set is
+// only ever read where a start or end of a block lies at one of the
+// shifts, and once the patch has ended those are known. Word r of the
+// ROM's offsets is read, under one map or another, where a block's start
+// or end lies in word r + 8 * k for a shift k; the sets' words that are
+// read for it: lo's r, ex's r (and r + half under HiROM, whose ex holds
+// ExHiROM's two halves), past's r - half. A word's bit is set only where
+// it can be read, and the counts are the same. So too for the long
+// addresses, listed while they are few.
+const uint32_t half_words = 0x400000 / 64;
+const size_t read_words = 2 * half_words; // the words r of the ROM offsets, under any map
+
+static void mark_read(evidence &e)
+{
+	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t) {
+		for (int k = least_shift; k <= most_shift; k++) {
+			long r = long(j) - 8L * k;
+			if (r >= 0 && r < long(read_words))
+				set_bit(e.read, uint32_t(r));
+		}
+	});
+}
+
+static bool is_read(const evidence &e, uint64_t r)
+{
+	return r < read_words && bit(e.read, uint32_t(r));
+}
+
+// A kept word as point() takes it, but set only where it is read.
+static void point_read(evidence &e, uint32_t at, uint32_t value, bool is_long)
+{
+	e.pointed[words]++;
+	rom_places p = resolve(at, value, is_long);
+	resolved &s = e.pointers[words];
+	uint64_t lo = p.off[lorom] >> 6, ex = p.off[exhirom] >> 6;
+	set_later(s.lo, p.off[lorom], p.in[lorom] & all_if(is_read(e, lo)));
+	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
+	bool read = past ? is_read(e, ex) : is_read(e, ex) || (ex >= half_words && is_read(e, ex - half_words));
+	set_later(past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom] & all_if(read));
+}
+
 // The kept words, once the patch has ended: pointers if it ended small.
 // A word begins at each new byte that has 1 or 2 of the record's bytes
 // after it, as pointers_at reads them.
-static void words_kept(evidence &e)
+// Whether word (bank, w) of the long addresses is read by long_word: where
+// the ROM offsets' word r it resolves to under some map is read.
+static bool address_read(const evidence &e, uint32_t value)
 {
+	uint32_t bank = value >> 16, w = (value & 0xFFFF) >> 6, b6 = bank & 0x3F, r = b6 << 10 | w;
+	bool upper = w >= 512;
+	bool lo = upper && (bank >= 0x80 || bank < 0x7E) && is_read(e, (bank & 0x7F) << 9 | (w & 511));
+	bool high = bank >= 0xC0 || (bank >= 0x80 && upper);
+	bool low = (bank >= 0x40 && bank < 0x80 && b6 < 0x3E) || (bank < 0x40 && upper);
+	return lo || ((high || low) && (is_read(e, r) || is_read(e, high ? r : r + half_words)));
+}
+
+// The kept words and the listed long addresses, once the patch has ended:
+// the words if it ended small, and each only where it is read.
+static void sets_kept(evidence &e)
+{
+	bool words_count = e.fresh <= word_most && e.n_kept, longs = e.n_longs > 0 && e.n_longs <= longs_most;
+	if (words_count || longs)
+		mark_read(e);
+	if (longs)
+		for (uint32_t k = 0; k < e.n_longs; k++)
+			if (address_read(e, e.longs[k]))
+				set_later(e.addresses, e.longs[k], ~uint64_t(0));
+	e.n_longs = 0;
 	for (size_t k = 0; e.fresh <= word_most && k < e.n_kept;) {
 		uint32_t at, counts;
 		memcpy(&at, e.kept + k, 4);
@@ -531,9 +609,9 @@ static void words_kept(evidence &e)
 		uint32_t n = counts >> 2, bytes = n + (counts & 3);
 		for (uint32_t q = 0; q < n; q++) {
 			if (bytes - q >= 2)
-				point(e, words, at + q, u16(b + q), false);
+				point_read(e, at + q, u16(b + q), false);
 			if (bytes - q >= 3)
-				point(e, words, at + q, u24(b + q), true);
+				point_read(e, at + q, u24(b + q), true);
 		}
 		k += run_head + bytes;
 	}
@@ -722,7 +800,7 @@ static bool make_room(evidence &e)
 	// The words kept, at most a run for each new byte while the patch is
 	// small and those of the last 64-byte word that makes it large.
 	const size_t most_kept = (word_most + 64) * (run_head + 1 + 2);
-	n += most_kept / sizeof *e.bits + 1;
+	n += most_kept / sizeof *e.bits + 1 + read_words / 64 + longs_most / 2 + 2 * page;
 	if (!(e.bits = static_cast<uint64_t *>(calloc(n, sizeof *e.bits))))
 		return false;
 	uint64_t *p = e.bits;
@@ -742,6 +820,8 @@ static bool make_room(evidence &e)
 			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64),
 			                    take((map_size[exhirom] - map_size[hirom]) / 64)};
 	e.kept = reinterpret_cast<unsigned char *>(take(most_kept / sizeof *e.bits + 1));
+	e.read = take(read_words / 64);
+	e.longs = reinterpret_cast<uint32_t *>(take(longs_most / 2));
 	return true;
 }
 
@@ -873,7 +953,7 @@ static int gather_from(reader &r, evidence &e)
 			gather_queued(e, q, rec);
 	while (q.size)
 		gather_oldest(e, q);
-	words_kept(e);
+	sets_kept(e);
 	set_waiting();
 	if (r.failed) {
 		errno = r.err;

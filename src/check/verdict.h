@@ -121,6 +121,9 @@ struct evidence {
 	// the one open while a record is read at run.
 	bool keeping = false;
 	unsigned char *kept = nullptr, *run = nullptr;
+	uint64_t *read = nullptr; // the words of the ROM offsets that the sets are read in, once the patch has ended
+	uint32_t *longs = nullptr; // long addresses listed while few, set once the patch has ended
+	uint32_t n_longs = 0;
 	size_t n_kept = 0;
 	uint32_t run_at = 0, run_n = 0;
 };
