@@ -294,9 +294,6 @@ const uint64_t hooks_most = 8192;
 // every 2- and 3-byte word of their payloads is read as an address too: a
 // small patch moves tables and pointers more than it adds code.
 const uint64_t word_most = 0x10000;
-// The long addresses a patch is read with that are listed before they are
-// set: real patches with many have them everywhere.
-const uint32_t longs_most = 1u << 15;
 
 // All ones where c holds, else nothing.
 static uint64_t all_if(bool c)
@@ -352,6 +349,20 @@ static bool in_a_map(uint32_t value)
 	return (bank & 0xFE) != 0x7E && (upper | ((bank & 0x7F) >= 0x40));
 }
 
+// A page of the sets that no bit was set in is never read: reading it
+// would map a page of zeros, one fault each, where the counts only need
+// to know that it holds none.
+static size_t page_of(const evidence &e, const uint64_t *w)
+{
+	return (uintptr_t(w) >> 12) - (uintptr_t(e.bits) >> 12);
+}
+
+static uint64_t set_word(const evidence &e, const uint64_t *set, size_t r)
+{
+	size_t page = page_of(e, set + r);
+	return e.touched[page >> 6] >> (page & 63) & 1 ? set[r] : 0;
+}
+
 // The long addresses are kept as they are, a bit each, and resolved only
 // where counting asks: word r of the ROM offsets under map m, from the
 // words of the addresses that resolve() puts there. 64 addresses in a row
@@ -360,7 +371,7 @@ static bool in_a_map(uint32_t value)
 // theirs while gathering, where a large patch has many.
 static uint64_t long_word(const evidence &e, int m, uint32_t r)
 {
-	auto at = [&](uint32_t bank, uint32_t word) { return e.addresses[bank << 10 | word]; };
+	auto at = [&](uint32_t bank, uint32_t word) { return set_word(e, e.addresses, bank << 10 | word); };
 	if (m == lorom) {
 		uint32_t bank = r >> 9, word = 512 | (r & 511);
 		return (bank < 0x7E ? at(bank, word) : 0) | at(bank | 0x80, word);
@@ -396,8 +407,10 @@ struct later_bits {
 static later_bits later;
 
 // Sets bit i of set where there is all ones; where it is nothing, no bit.
-static void set_later(uint64_t *set, uint64_t i, uint64_t there)
+static void set_later(evidence &e, uint64_t *set, uint64_t i, uint64_t there)
 {
+	size_t page = page_of(e, set + (i >> 6 & there));
+	e.touched[page >> 6] |= uint64_t(there != 0) << (page & 63);
 	unsigned slot = later.n++ % later_bits::depth;
 	*later.word[slot] |= later.bit[slot];
 	later.word[slot] = set + (i >> 6 & there);
@@ -425,35 +438,96 @@ __attribute__((always_inline)) static inline uint64_t pointer_word(const evidenc
 	const resolved &s = e.pointers[kind];
 	const uint32_t half = map_size[hirom] / 64;
 	if (m == lorom)
-		return s.lo[r];
+		return set_word(e, s.lo, r);
 	if (m == hirom)
-		return s.ex[r] | s.ex[r + half];
-	return s.ex[r] | (r >= half ? s.past[r - half] : 0);
+		return set_word(e, s.ex, r) | set_word(e, s.ex, r + half);
+	return set_word(e, s.ex, r) | (r >= half ? set_word(e, s.past, r - half) : 0);
+}
+
+// The pointers are many and point anywhere, so their sets would touch
+// every page they have; but a set is only ever read where a start or end
+// of a block lies at one of the shifts, and once the patch has ended
+// those are known. Word r of the ROM's offsets is read, under one map or
+// another, where a block's start or end lies in word r + 8 * k for a
+// shift k; the sets' words read for it are lo's r, ex's r (and r + half
+// under HiROM, whose ex holds ExHiROM's two halves), past's r - half, and
+// the long addresses' words that long_word() reads for r. So the
+// pointers wait in a list while they are few (and a small patch's words
+// in its kept runs), and once the patch has ended each bit is set only
+// where it can be read: the counts are the same, the pages a fraction.
+const uint32_t half_words = 0x400000 / 64;
+const size_t read_words = 2 * half_words; // the words r of the ROM offsets, under any map
+const uint32_t listed_most = 1u << 15;
+
+static bool is_read(const evidence &e, uint64_t r)
+{
+	return r < read_words && bit(e.read, uint32_t(r));
+}
+
+// Whether the word of the long addresses that value is in is read by
+// long_word(), for the ROM offsets' word r it resolves to under some map.
+static bool address_read(const evidence &e, uint32_t value)
+{
+	uint32_t bank = value >> 16, w = (value & 0xFFFF) >> 6, b6 = bank & 0x3F, r = b6 << 10 | w;
+	bool upper = w >= 512;
+	bool lo = upper && (bank >= 0x80 || bank < 0x7E) && is_read(e, (bank & 0x7F) << 9 | (w & 511));
+	bool high = bank >= 0xC0 || (bank >= 0x80 && upper);
+	bool low = (bank >= 0x40 && bank < 0x80 && b6 < 0x3E) || (bank < 0x40 && upper);
+	return lo || ((high || low) && (is_read(e, r) || is_read(e, high ? r : r + half_words)));
+}
+
+// Sets a pointer's bits (with only_read, only where they are read).
+static void set_pointer(evidence &e, int kind, uint32_t at, uint32_t value, bool is_long, bool only_read)
+{
+	if (kind == long_addresses) {
+		set_later(e, e.addresses, value, all_if(in_a_map(value) && (!only_read || address_read(e, value))));
+		return;
+	}
+	rom_places p = resolve(at, value, is_long);
+	resolved &s = e.pointers[kind];
+	uint64_t lo = p.off[lorom] >> 6, ex = p.off[exhirom] >> 6;
+	set_later(e, s.lo, p.off[lorom], p.in[lorom] & all_if(!only_read || is_read(e, lo)));
+	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
+	bool read = !only_read || (past ? is_read(e, ex) : is_read(e, ex) || (ex >= half_words && is_read(e, ex - half_words)));
+	set_later(e, past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom] & all_if(read));
+}
+
+// A listed pointer: its value, where it is, its kind and whether it is long.
+static uint64_t listing(int kind, uint32_t at, uint32_t value, bool is_long)
+{
+	return uint64_t(value) | uint64_t(at) << 24 | uint64_t(kind) << 50 | uint64_t(is_long) << 52;
+}
+
+static void set_listed(evidence &e, uint64_t x, bool only_read)
+{
+	set_pointer(e, int(x >> 50 & 3), uint32_t(x >> 24 & 0x3FFFFFF), uint32_t(x & 0xFFFFFF), x >> 52 & 1, only_read);
 }
 
 static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, bool is_long)
 {
 	e.pointed[kind]++;
-	if (kind == long_addresses) {
-		// Listed while they are few, to be set once the patch has ended
-		// only where they are read (sets_kept, below).
-		if (e.keeping && e.n_longs < longs_most && in_a_map(value)) {
-			e.longs[e.n_longs++] = value;
-			return;
-		}
-		if (e.n_longs == longs_most) {
-			for (uint32_t k = 0; k < longs_most; k++)
-				set_later(e.addresses, e.longs[k], ~uint64_t(0));
-			e.n_longs++; // none listed from here on
-		}
-		set_later(e.addresses, value, all_if(in_a_map(value)));
+	if (e.keeping && e.n_listed < listed_most) {
+		e.listed[e.n_listed++] = listing(kind, at, value, is_long);
 		return;
 	}
-	rom_places p = resolve(at, value, is_long);
-	resolved &s = e.pointers[kind];
-	set_later(s.lo, p.off[lorom], p.in[lorom]);
-	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
-	set_later(past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom]);
+	if (e.n_listed == listed_most) {
+		for (uint32_t k = 0; k < listed_most; k++)
+			set_listed(e, e.listed[k], false);
+		e.n_listed++; // none listed from here on
+	}
+	set_pointer(e, kind, at, value, is_long, false);
+}
+
+// Marks the words r of the ROM offsets that are read.
+static void mark_read(evidence &e)
+{
+	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t) {
+		for (int k = least_shift; k <= most_shift; k++) {
+			long r = long(j) - 8L * k;
+			if (r >= 0 && r < long(read_words))
+				set_bit(e.read, uint32_t(r));
+		}
+	});
 }
 
 static uint32_t u16(const unsigned char *p)
@@ -532,75 +606,20 @@ static void pointers_at(evidence &e, const piece &rec, uint32_t i, bool hook, bo
 	}
 }
 
-// The words of a small patch are many (two at each new byte) and point
-// anywhere, so their sets would touch every page they have; but a set is
-// only ever read where a start or end of a block lies at one of the
-// shifts, and once the patch has ended those are known. Word r of the
-// ROM's offsets is read, under one map or another, where a block's start
-// or end lies in word r + 8 * k for a shift k; the sets' words that are
-// read for it: lo's r, ex's r (and r + half under HiROM, whose ex holds
-// ExHiROM's two halves), past's r - half. A word's bit is set only where
-// it can be read, and the counts are the same. So too for the long
-// addresses, listed while they are few.
-const uint32_t half_words = 0x400000 / 64;
-const size_t read_words = 2 * half_words; // the words r of the ROM offsets, under any map
-
-static void mark_read(evidence &e)
-{
-	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t) {
-		for (int k = least_shift; k <= most_shift; k++) {
-			long r = long(j) - 8L * k;
-			if (r >= 0 && r < long(read_words))
-				set_bit(e.read, uint32_t(r));
-		}
-	});
-}
-
-static bool is_read(const evidence &e, uint64_t r)
-{
-	return r < read_words && bit(e.read, uint32_t(r));
-}
-
-// A kept word as point() takes it, but set only where it is read.
-static void point_read(evidence &e, uint32_t at, uint32_t value, bool is_long)
-{
-	e.pointed[words]++;
-	rom_places p = resolve(at, value, is_long);
-	resolved &s = e.pointers[words];
-	uint64_t lo = p.off[lorom] >> 6, ex = p.off[exhirom] >> 6;
-	set_later(s.lo, p.off[lorom], p.in[lorom] & all_if(is_read(e, lo)));
-	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
-	bool read = past ? is_read(e, ex) : is_read(e, ex) || (ex >= half_words && is_read(e, ex - half_words));
-	set_later(past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom] & all_if(read));
-}
-
 // The kept words, once the patch has ended: pointers if it ended small.
 // A word begins at each new byte that has 1 or 2 of the record's bytes
 // after it, as pointers_at reads them.
-// Whether word (bank, w) of the long addresses is read by long_word: where
-// the ROM offsets' word r it resolves to under some map is read.
-static bool address_read(const evidence &e, uint32_t value)
-{
-	uint32_t bank = value >> 16, w = (value & 0xFFFF) >> 6, b6 = bank & 0x3F, r = b6 << 10 | w;
-	bool upper = w >= 512;
-	bool lo = upper && (bank >= 0x80 || bank < 0x7E) && is_read(e, (bank & 0x7F) << 9 | (w & 511));
-	bool high = bank >= 0xC0 || (bank >= 0x80 && upper);
-	bool low = (bank >= 0x40 && bank < 0x80 && b6 < 0x3E) || (bank < 0x40 && upper);
-	return lo || ((high || low) && (is_read(e, r) || is_read(e, high ? r : r + half_words)));
-}
-
-// The kept words and the listed long addresses, once the patch has ended:
-// the words if it ended small, and each only where it is read.
+// The kept words and the listed pointers, once the patch has ended: the
+// words if it ended small, and each only where it is read.
 static void sets_kept(evidence &e)
 {
-	bool words_count = e.fresh <= word_most && e.n_kept, longs = e.n_longs > 0 && e.n_longs <= longs_most;
-	if (words_count || longs)
+	bool words_count = e.fresh <= word_most && e.n_kept, listed = e.n_listed > 0 && e.n_listed <= listed_most;
+	if (words_count || listed)
 		mark_read(e);
-	if (longs)
-		for (uint32_t k = 0; k < e.n_longs; k++)
-			if (address_read(e, e.longs[k]))
-				set_later(e.addresses, e.longs[k], ~uint64_t(0));
-	e.n_longs = 0;
+	if (listed)
+		for (uint32_t k = 0; k < e.n_listed; k++)
+			set_listed(e, e.listed[k], true);
+	e.n_listed = 0;
 	for (size_t k = 0; e.fresh <= word_most && k < e.n_kept;) {
 		uint32_t at, counts;
 		memcpy(&at, e.kept + k, 4);
@@ -609,9 +628,9 @@ static void sets_kept(evidence &e)
 		uint32_t n = counts >> 2, bytes = n + (counts & 3);
 		for (uint32_t q = 0; q < n; q++) {
 			if (bytes - q >= 2)
-				point_read(e, at + q, u16(b + q), false);
+				e.pointed[words]++, set_pointer(e, words, at + q, u16(b + q), false, true);
 			if (bytes - q >= 3)
-				point_read(e, at + q, u24(b + q), true);
+				e.pointed[words]++, set_pointer(e, words, at + q, u24(b + q), true, true);
 		}
 		k += run_head + bytes;
 	}
@@ -800,12 +819,16 @@ static bool make_room(evidence &e)
 	// The words kept, at most a run for each new byte while the patch is
 	// small and those of the last 64-byte word that makes it large.
 	const size_t most_kept = (word_most + 64) * (run_head + 1 + 2);
-	n += most_kept / sizeof *e.bits + 1 + read_words / 64 + longs_most / 2 + 2 * page;
+	n += most_kept / sizeof *e.bits + 1 + read_words / 64 + listed_most + 2 * page;
+	// A bit for each page of the block, where a set's bit was set.
+	const size_t touched_words = (n / page + 4) / 64 + 1;
+	n += touched_words;
 	if (!(e.bits = static_cast<uint64_t *>(calloc(n, sizeof *e.bits))))
 		return false;
 	uint64_t *p = e.bits;
 	e.cells = p, p += cell_words;
 	e.regions = p, p += region_words;
+	e.touched = p, p += touched_words;
 	auto take = [&](size_t words) {
 		p += (page - uintptr_t(p) / sizeof *p % page) % page;
 		uint64_t *set = p;
@@ -821,7 +844,7 @@ static bool make_room(evidence &e)
 			                    take((map_size[exhirom] - map_size[hirom]) / 64)};
 	e.kept = reinterpret_cast<unsigned char *>(take(most_kept / sizeof *e.bits + 1));
 	e.read = take(read_words / 64);
-	e.longs = reinterpret_cast<uint32_t *>(take(longs_most / 2));
+	e.listed = take(listed_most);
 	return true;
 }
 

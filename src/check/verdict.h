@@ -112,6 +112,7 @@ struct evidence {
 	uint64_t *bits = nullptr;
 	uint64_t *written = nullptr, *cells = nullptr;
 	uint64_t *regions = nullptr; // the 4 KiB regions that records write in
+	uint64_t *touched = nullptr; // the pages of the block that a pointer's bit was set in
 	uint64_t *addresses = nullptr;
 	resolved pointers[n_kinds] = {}; // none for long_addresses
 	uint64_t pointed[n_kinds] = {}; // pointers of each kind found
@@ -122,8 +123,8 @@ struct evidence {
 	bool keeping = false;
 	unsigned char *kept = nullptr, *run = nullptr;
 	uint64_t *read = nullptr; // the words of the ROM offsets that the sets are read in, once the patch has ended
-	uint32_t *longs = nullptr; // long addresses listed while few, set once the patch has ended
-	uint32_t n_longs = 0;
+	uint64_t *listed = nullptr; // pointers listed while few, set once the patch has ended
+	uint32_t n_listed = 0;
 	size_t n_kept = 0;
 	uint32_t run_at = 0, run_n = 0;
 };
