@@ -144,7 +144,7 @@ static bool in_run(const unsigned char *p, size_t len, size_t i)
 sample sample_of(const patch_image &a)
 {
 	sample s;
-	uint64_t plain = 0, k = 0;
+	uint64_t plain = 0, left = 0; // left: bytes that are no run until the next one sampled
 	for (const patch_image::block &x : a.blocks)
 		plain += x.p ? x.len : 0;
 	uint64_t stride = plain / samples + 1;
@@ -153,8 +153,10 @@ sample sample_of(const patch_image &a)
 		if (!x.p)
 			continue;
 		for (size_t i = 0; i < x.len; i++)
-			if (!in_run(x.p, x.len, i) && k++ % stride == 0)
+			if (!in_run(x.p, x.len, i) && left-- == 0) {
 				s.bytes.push_back({uint32_t(x.off + i), x.p[i]});
+				left = stride - 1;
+			}
 	}
 	return s;
 }
@@ -239,7 +241,7 @@ sample sample_of_bps(const unsigned char *p, size_t n)
 {
 	sample s;
 	size_t at = 4;
-	uint64_t v, meta, out = 0, k = 0, stride = n / samples + 1;
+	uint64_t v, meta, out = 0, left = 0, stride = n / samples + 1;
 	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v) || !varint(p, n, at, meta) ||
 	    meta > n - at)
 		return s;
@@ -257,8 +259,11 @@ sample sample_of_bps(const unsigned char *p, size_t n)
 			if (len > end - at)
 				return s;
 			for (size_t i = 0; i < len; i++)
-				if (!in_run(p + at, size_t(len), i) && k++ % stride == 0 && out + i < beyond_ips)
-					s.bytes.push_back({uint32_t(out + i), p[at + i]});
+				if (!in_run(p + at, size_t(len), i) && left-- == 0) {
+					left = stride - 1;
+					if (out + i < beyond_ips)
+						s.bytes.push_back({uint32_t(out + i), p[at + i]});
+				}
 			at += size_t(len);
 			break;
 		case 2:
