@@ -65,7 +65,7 @@ const int least_shift = -40, most_shift = 41, n_shifts = most_shift - least_shif
 
 // What a patch's whole records say: facts only, and counts of them, never
 // lists that grow with the patch. Its sets of places are bits in one block
-// of 10.75 MiB, the same for any patch, taken by the first gathering; only
+// of 11 MiB, the same for any patch, taken by the first gathering; only
 // the pages that a patch touches become resident.
 struct evidence {
 	evidence() = default;
