@@ -364,6 +364,62 @@ TEST(release, overlapping_writes)
 	}
 }
 
+// The sample of a patch's plain bytes: every stride-th byte that is no
+// run (equal to neither neighbour in its block), in offset order, as a
+// plain walk over every byte finds it. Runs at and across the edges of
+// 64-byte words, blocks of every length around them, and a patch large
+// enough that the stride is more than 1.
+std::string with_runs(size_t n, unsigned seed)
+{
+	std::string s = varied(n, seed);
+	for (size_t at : {size_t(0), size_t(62), size_t(63), size_t(64), size_t(127), size_t(128), n / 2, n - 2})
+		if (at + 3 <= n)
+			s[at] = s[at + 1] = s[at + 2];
+	return s;
+}
+
+struct sample_case {
+	const char *name;
+	std::string patch;
+};
+
+const sample_case sample_cases[] = {
+	{"short blocks", magic + plain(0x100, with_runs(3, 1)) + plain(0x200, with_runs(64, 2)) + plain(0x300, with_runs(65, 3)) +
+	                     plain(0x400, with_runs(66, 4)) + marker},
+	{"blocks across words", magic + plain(0x1000, with_runs(127, 5)) + plain(0x2000, with_runs(129, 6)) +
+	                            plain(0x3000, with_runs(1000, 7)) + rle(0x4000, 100, 7) + marker},
+	{"a run the length of a word", magic + plain(0x100, varied(10, 8) + std::string(64, 'z') + varied(70, 9)) + marker},
+	{"a stride of 3", [] {
+		 std::string p = magic;
+		 for (uint32_t k = 0; k < 3; k++)
+			 p += plain(0x10000 * (k + 1), with_runs(65535, 10 + k));
+		 return p + marker;
+	 }()},
+};
+
+TEST(release, samples)
+{
+	for (const sample_case &c : sample_cases) {
+		SCOPED_TRACE(c.name);
+		patch_image img = image_of(bytes_of(c.patch), c.patch.size());
+		uint64_t plain_bytes = 0, k = 0;
+		for (const patch_image::block &b : img.blocks)
+			plain_bytes += b.p ? b.len : 0;
+		uint64_t stride = plain_bytes / (1 << 16) + 1;
+		std::vector<std::pair<uint32_t, int>> want, got;
+		for (const patch_image::block &b : img.blocks)
+			for (size_t i = 0; b.p && i < b.len; i++) {
+				bool run = (i > 0 && b.p[i] == b.p[i - 1]) || (i + 1 < b.len && b.p[i] == b.p[i + 1]);
+				if (!run && k++ % stride == 0)
+					want.push_back({b.off + uint32_t(i), b.p[i]});
+			}
+		for (const sample::at &x : sample_of(img).bytes)
+			got.push_back({x.off, x.byte});
+		EXPECT_EQ(got, want);
+		EXPECT_GT(want.size(), 0u);
+	}
+}
+
 struct sibling_case {
 	const char *name;
 	std::string sibling; // a BPS or UPS

@@ -141,6 +141,53 @@ static bool in_run(const unsigned char *p, size_t len, size_t i)
 
 // --- Samples and agreement ------------------------------------------------
 
+// A bit for each of the 8 bytes of z that is zero (byte b, bit b): the high
+// bit of each byte set exactly where the byte is zero, then gathered.
+static uint64_t zero_bytes(uint64_t z)
+{
+	const uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+	uint64_t t = ~(((z & low7) + low7) | z | low7);
+	return (t >> 7) * 0x0102040810204080 >> 56;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes read 8 at a time, the first lowest");
+
+// Calls f(i) for every stride-th byte i of p[0, len) that is no run, left
+// counting the bytes that are no run down to the next one, from one call
+// to the next. A sample walks every byte, so 64 at a time where it can:
+// the bytes equal to the next as bits, and a run is a byte equal to the
+// one before it or after it.
+template <typename F> static void each_sampled(const unsigned char *p, size_t len, uint64_t stride, uint64_t &left, F f)
+{
+	size_t i = 0;
+	uint64_t before = 0; // byte i equals byte i - 1
+	for (; i + 65 <= len; i += 64) {
+		uint64_t next = 0;
+		for (unsigned k = 0; k < 64; k += 8) {
+			uint64_t x, y;
+			memcpy(&x, p + i + k, 8);
+			memcpy(&y, p + i + k + 1, 8);
+			next |= zero_bytes(x ^ y) << k;
+		}
+		uint64_t plain = ~(next | next << 1 | before);
+		before = next >> 63;
+		uint64_t n = uint64_t(__builtin_popcountll(plain));
+		if (left >= n) {
+			left -= n;
+			continue;
+		}
+		for (; plain; plain &= plain - 1)
+			if (left-- == 0) {
+				f(i + size_t(__builtin_ctzll(plain)));
+				left = stride - 1;
+			}
+	}
+	for (; i < len; i++)
+		if (!in_run(p, len, i) && left-- == 0) {
+			f(i);
+			left = stride - 1;
+		}
+}
+
 sample sample_of(const patch_image &a)
 {
 	sample s;
@@ -152,11 +199,7 @@ sample sample_of(const patch_image &a)
 	for (const patch_image::block &x : a.blocks) {
 		if (!x.p)
 			continue;
-		for (size_t i = 0; i < x.len; i++)
-			if (!in_run(x.p, x.len, i) && left-- == 0) {
-				s.bytes.push_back({uint32_t(x.off + i), x.p[i]});
-				left = stride - 1;
-			}
+		each_sampled(x.p, x.len, stride, left, [&](size_t i) { s.bytes.push_back({uint32_t(x.off + i), x.p[i]}); });
 	}
 	return s;
 }
@@ -258,12 +301,10 @@ sample sample_of_bps(const unsigned char *p, size_t n)
 		case 1:
 			if (len > end - at)
 				return s;
-			for (size_t i = 0; i < len; i++)
-				if (!in_run(p + at, size_t(len), i) && left-- == 0) {
-					left = stride - 1;
-					if (out + i < beyond_ips)
-						s.bytes.push_back({uint32_t(out + i), p[at + i]});
-				}
+			each_sampled(p + at, size_t(len), stride, left, [&](size_t i) {
+				if (out + i < beyond_ips)
+					s.bytes.push_back({uint32_t(out + i), p[at + i]});
+			});
 			at += size_t(len);
 			break;
 		case 2:
