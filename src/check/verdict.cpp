@@ -409,12 +409,15 @@ static later_bits later;
 // Sets bit i of set where there is all ones; where it is nothing, no bit.
 static void set_later(evidence &e, uint64_t *set, uint64_t i, uint64_t there)
 {
-	size_t page = page_of(e, set + (i >> 6 & there));
-	e.touched[page >> 6] |= uint64_t(there != 0) << (page & 63);
+	// Most of a patch's words are set nowhere (not read, or in no map).
+	if (!there)
+		return;
+	size_t page = page_of(e, set + (i >> 6));
+	e.touched[page >> 6] |= uint64_t(1) << (page & 63);
 	unsigned slot = later.n++ % later_bits::depth;
 	*later.word[slot] |= later.bit[slot];
-	later.word[slot] = set + (i >> 6 & there);
-	later.bit[slot] = uint64_t(1) << (i & 63) & there;
+	later.word[slot] = set + (i >> 6);
+	later.bit[slot] = uint64_t(1) << (i & 63);
 	__builtin_prefetch(later.word[slot], 1);
 }
 
