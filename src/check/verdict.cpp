@@ -448,35 +448,46 @@ __attribute__((always_inline)) static inline uint64_t pointer_word(const evidenc
 }
 
 // The pointers are many and point anywhere, so their sets would touch
-// every page they have; but a set is only ever read where a start or end
-// of a block lies at one of the shifts, and once the patch has ended
-// those are known. Word r of the ROM's offsets is read, under one map or
-// another, where a block's start or end lies in word r + 8 * k for a
-// shift k; the sets' words read for it are lo's r, ex's r (and r + half
-// under HiROM, whose ex holds ExHiROM's two halves), past's r - half, and
-// the long addresses' words that long_word() reads for r. So the
-// pointers wait in a list while they are few (and a small patch's words
-// in its kept runs), and once the patch has ended each bit is set only
-// where it can be read: the counts are the same, the pages a fraction.
-const uint32_t half_words = 0x400000 / 64;
-const size_t read_words = 2 * half_words; // the words r of the ROM offsets, under any map
+// every page they have; but a set's bit is only ever read with a start or
+// end of a block at one of the shifts (ones(t & word), t the starts and
+// ends of word r + 8 * k, for a shift k): bit q of the ROM's offsets is
+// read where a start or end lies at q + 0x200 * k. The sets' bits read
+// for q are lo's q, ex's q (and q + half under HiROM, whose ex holds
+// ExHiROM's two halves), past's q - half, and the long addresses' bits
+// that long_word() reads for q. So the pointers wait in a list while they
+// are few (and a small patch's words in its kept runs), and once the
+// patch has ended each bit is set only where it can be read: the counts
+// are the same, the pages a fraction.
+const uint32_t half_rom = 0x400000;
+const uint32_t half_words = half_rom / 64;
 const uint32_t listed_most = 1u << 15;
+// The starts and ends of blocks, by their place in 0x200 (the shifts keep
+// it), each list in order of the 0x200 they are in; a patch with more
+// has every listed pointer set.
+const uint32_t ends_most = 1u << 16;
+const uint32_t residues = 0x200;
 
-static bool is_read(const evidence &e, uint64_t r)
+static bool is_read(const evidence &e, uint64_t q)
 {
-	return r < read_words && bit(e.read, uint32_t(r));
+	if (!e.ends_known)
+		return true;
+	const uint16_t *from = e.ends + e.ends_at[q % residues], *to = e.ends + e.ends_at[q % residues + 1];
+	long m = long(q / residues);
+	const uint16_t *first = std::lower_bound(from, to, uint16_t(std::max(0L, m + least_shift)));
+	return first != to && long(*first) <= m + most_shift;
 }
 
-// Whether the word of the long addresses that value is in is read by
-// long_word(), for the ROM offsets' word r it resolves to under some map.
+// Whether the bit of the long addresses that value is is read by
+// long_word(), for the ROM offsets' bit q it resolves to under some map.
 static bool address_read(const evidence &e, uint32_t value)
 {
-	uint32_t bank = value >> 16, w = (value & 0xFFFF) >> 6, b6 = bank & 0x3F, r = b6 << 10 | w;
+	uint32_t bank = value >> 16, w = (value & 0xFFFF) >> 6, b6 = bank & 0x3F, r = b6 << 10 | w, b = value & 63;
 	bool upper = w >= 512;
-	bool lo = upper && (bank >= 0x80 || bank < 0x7E) && is_read(e, (bank & 0x7F) << 9 | (w & 511));
+	bool lo = upper && (bank >= 0x80 || bank < 0x7E) && is_read(e, uint64_t((bank & 0x7F) << 9 | (w & 511)) * 64 + b);
 	bool high = bank >= 0xC0 || (bank >= 0x80 && upper);
 	bool low = (bank >= 0x40 && bank < 0x80 && b6 < 0x3E) || (bank < 0x40 && upper);
-	return lo || ((high || low) && (is_read(e, r) || is_read(e, high ? r : r + half_words)));
+	return lo || ((high || low) && (is_read(e, uint64_t(r) * 64 + b) ||
+	                                (!high && is_read(e, uint64_t(r + half_words) * 64 + b))));
 }
 
 // Sets a pointer's bits (with only_read, only where they are read).
@@ -488,11 +499,11 @@ static void set_pointer(evidence &e, int kind, uint32_t at, uint32_t value, bool
 	}
 	rom_places p = resolve(at, value, is_long);
 	resolved &s = e.pointers[kind];
-	uint64_t lo = p.off[lorom] >> 6, ex = p.off[exhirom] >> 6;
-	set_later(e, s.lo, p.off[lorom], p.in[lorom] & all_if(!only_read || is_read(e, lo)));
-	bool past = !is_long & (p.off[exhirom] >= map_size[hirom]);
-	bool read = !only_read || (past ? is_read(e, ex) : is_read(e, ex) || (ex >= half_words && is_read(e, ex - half_words)));
-	set_later(e, past ? s.past : s.ex, p.off[exhirom] - (past ? map_size[hirom] : 0), p.in[exhirom] & all_if(read));
+	uint64_t lo = p.off[lorom], ex = p.off[exhirom];
+	set_later(e, s.lo, lo, p.in[lorom] & all_if(!only_read || (p.in[lorom] && is_read(e, lo))));
+	bool past = !is_long & (ex >= map_size[hirom]);
+	bool read = !only_read || (p.in[exhirom] && (is_read(e, ex) || (!past && ex >= half_rom && is_read(e, ex - half_rom))));
+	set_later(e, past ? s.past : s.ex, ex - (past ? map_size[hirom] : 0), p.in[exhirom] & all_if(read));
 }
 
 // A listed pointer: its value, where it is, its kind and whether it is long.
@@ -521,16 +532,25 @@ static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, b
 	set_pointer(e, kind, at, value, is_long, false);
 }
 
-// Marks the words r of the ROM offsets that are read.
-static void mark_read(evidence &e)
+// Lists the starts and ends of blocks by their place in 0x200, or finds
+// that there are too many to list.
+static void list_ends(evidence &e)
 {
-	for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t) {
-		for (int k = least_shift; k <= most_shift; k++) {
-			long r = long(j) - 8L * k;
-			if (r >= 0 && r < long(read_words))
-				set_bit(e.read, uint32_t(r));
-		}
-	});
+	uint32_t n = 0;
+	auto each = [&](auto f) {
+		for_targets(e, e.first >> 6, e.end >> 6, [&](uint32_t j, uint64_t t) {
+			for (; t; t &= t - 1)
+				f(j * 64 + uint32_t(__builtin_ctzll(t)));
+		});
+	};
+	each([&](uint32_t x) { n++, e.ends_at[x % residues + 1]++; });
+	e.ends_known = n <= ends_most;
+	if (!e.ends_known)
+		return;
+	for (uint32_t c = 0; c < residues; c++)
+		e.ends_at[c + 1] += e.ends_at[c];
+	std::vector<uint32_t> next(e.ends_at, e.ends_at + residues);
+	each([&](uint32_t x) { e.ends[next[x % residues]++] = uint16_t(x / residues); });
 }
 
 static uint32_t u16(const unsigned char *p)
@@ -618,7 +638,7 @@ static void sets_kept(evidence &e)
 {
 	bool words_count = e.fresh <= word_most && e.n_kept, listed = e.n_listed > 0 && e.n_listed <= listed_most;
 	if (words_count || listed)
-		mark_read(e);
+		list_ends(e);
 	if (listed)
 		for (uint32_t k = 0; k < e.n_listed; k++)
 			set_listed(e, e.listed[k], true);
@@ -822,7 +842,8 @@ static bool make_room(evidence &e)
 	// The words kept, at most a run for each new byte while the patch is
 	// small and those of the last 64-byte word that makes it large.
 	const size_t most_kept = (word_most + 64) * (run_head + 1 + 2);
-	n += most_kept / sizeof *e.bits + 1 + read_words / 64 + listed_most + 2 * page;
+	const size_t ends_words = ((residues + 1) * 4 + ends_most * 2) / sizeof *e.bits + 1;
+	n += most_kept / sizeof *e.bits + 1 + ends_words + listed_most + 2 * page;
 	// A bit for each page of the block, where a set's bit was set.
 	const size_t touched_words = (n / page + 4) / 64 + 1;
 	n += touched_words;
@@ -846,7 +867,9 @@ static bool make_room(evidence &e)
 			e.pointers[kind] = {take(map_size[lorom] / 64), take(map_size[exhirom] / 64),
 			                    take((map_size[exhirom] - map_size[hirom]) / 64)};
 	e.kept = reinterpret_cast<unsigned char *>(take(most_kept / sizeof *e.bits + 1));
-	e.read = take(read_words / 64);
+	uint64_t *ends = take(ends_words);
+	e.ends_at = reinterpret_cast<uint32_t *>(ends);
+	e.ends = reinterpret_cast<uint16_t *>(e.ends_at + residues + 1);
 	e.listed = take(listed_most);
 	return true;
 }

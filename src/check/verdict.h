@@ -122,7 +122,11 @@ struct evidence {
 	// the one open while a record is read at run.
 	bool keeping = false;
 	unsigned char *kept = nullptr, *run = nullptr;
-	uint64_t *read = nullptr; // the words of the ROM offsets that the sets are read in, once the patch has ended
+	// Once the patch has ended: its blocks' starts and ends, by their place
+	// in 0x200 (ends_at[c] to ends_at[c + 1] in ends, each one's 0x200).
+	uint32_t *ends_at = nullptr;
+	uint16_t *ends = nullptr;
+	bool ends_known = false;
 	uint64_t *listed = nullptr; // pointers listed while few, set once the patch has ended
 	uint32_t n_listed = 0;
 	size_t n_kept = 0;
