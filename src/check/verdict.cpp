@@ -471,10 +471,13 @@ static bool is_read(const evidence &e, uint64_t q)
 {
 	if (!e.ends_known)
 		return true;
-	const uint16_t *from = e.ends + e.ends_at[q % residues], *to = e.ends + e.ends_at[q % residues + 1];
+	// The lists are short: a few starts and ends for each place in 0x200.
+	const uint16_t *at = e.ends + e.ends_at[q % residues], *to = e.ends + e.ends_at[q % residues + 1];
 	long m = long(q / residues);
-	const uint16_t *first = std::lower_bound(from, to, uint16_t(std::max(0L, m + least_shift)));
-	return first != to && long(*first) <= m + most_shift;
+	for (; at != to; at++)
+		if (long(*at) >= m + least_shift)
+			return long(*at) <= m + most_shift;
+	return false;
 }
 
 // Whether the bit of the long addresses that value is is read by
