@@ -291,6 +291,89 @@ TEST(verdict, long_pointers_under_each_map)
 	}
 }
 
+// Pointers wait in a list in gather_patch, and once the patch has ended
+// each bit is set only where a start or end of a block lies at one of the
+// shifts; record by record, every bit is set. The landings of every kind
+// under every map at every shift must be the same: at the outermost
+// shifts and just past them, under each map and ExHiROM's second half,
+// and past the most pointers and the most starts and ends that are listed.
+std::string lorom_long(uint32_t off) // JSL to the LoROM address of a ROM offset
+{
+	uint32_t a = (off >> 15 | 0x80) << 16 | 0x8000 | (off & 0x7FFF);
+	return std::string{'\x22', char(a), char(a >> 8), char(a >> 16)};
+}
+
+std::string hirom_long(uint32_t off, bool ex) // JML to HiROM (or ExHiROM's second 4 MiB)
+{
+	uint32_t a = ((off >> 16 & 0x3F) | (ex ? 0x40 : 0xC0)) << 16 | (off & 0xFFFF);
+	return std::string{'\x5C', char(a), char(a >> 8), char(a >> 16)};
+}
+
+std::string pointers_patch(int which)
+{
+	std::string p = magic, code;
+	const int ks[] = {-41, -40, 0, 1, 41, 42};
+	switch (which) {
+	case 0: // long addresses under LoROM, at the edge shifts
+		for (int k : ks)
+			code += lorom_long(uint32_t(0x30000 + 0x200 * k)) + "pq";
+		return p + plain(0x10000, code) + plain(0x30000, "target") + marker;
+	case 1: // HiROM and ExHiROM's second half, with a block past 4 MiB
+		for (int k : ks)
+			code += hirom_long(uint32_t(0x50000 + 0x200 * k), false) + hirom_long(uint32_t(0x50006 + 0x200 * k), true) + "z";
+		return p + plain(0x20000, code) + plain(0x50000, "target") + plain(0x4A0000, "second") + marker;
+	case 2: // jumps within a bank, and hooks' words
+		for (int k : ks) {
+			uint32_t t = uint32_t(0x18000 + 0x200 * k);
+			code += std::string{'\x20', char(t), char(t >> 8)} + "w";
+			p += plain(0x10100 + 16 * uint32_t(k + 50), std::string{char(t), char(t >> 8), char(t >> 16), 'h'});
+		}
+		return p + plain(0x10000, code) + plain(0x18000, "target") + marker;
+	case 3: { // more pointers than are listed
+		for (uint32_t i = 0; i < 34000; i++)
+			code += lorom_long(0x30000 + 0x40 * (i % 4096) + (i % 7)) + "-";
+		std::string out = p;
+		for (size_t at = 0; at < code.size(); at += 60000)
+			out += plain(0x100000 + uint32_t(at), code.substr(at, 60000));
+		for (uint32_t b = 0; b < 64; b++)
+			out += plain(0x30000 + 0x41 * b, "tt");
+		return out + marker;
+	}
+	default: { // more starts and ends than are listed
+		std::string out = p;
+		for (uint32_t i = 0; i < 40000; i++)
+			out += plain(0x200000 + 2 * i, "s");
+		for (uint32_t i = 0; i < 200; i++)
+			out += plain(0x10000 + 8 * i, lorom_long(0x200000 + 2 * i + 2 * (i % 3)));
+		return out + marker;
+	}
+	}
+}
+
+TEST(verdict, pointers_listed_count_as_gathered)
+{
+	for (int which = 0; which < 5; which++) {
+		SCOPED_TRACE(which);
+		std::string patch = pointers_patch(which);
+		evidence listed, by_record;
+		ASSERT_EQ(gathered(patch, listed), 0);
+		gathered_by_record(patch, by_record);
+		unsigned any = 0;
+		for (int kind = 0; kind < n_kinds; kind++)
+			for (int m = 0; m < n_maps; m++) {
+				unsigned a[n_shifts], b[n_shifts];
+				bool applies = count_landings(listed, pointer_kind(kind), snes_map(m), a);
+				EXPECT_EQ(applies, count_landings(by_record, pointer_kind(kind), snes_map(m), b));
+				EXPECT_EQ(std::vector<unsigned>(a, a + n_shifts), std::vector<unsigned>(b, b + n_shifts))
+				    << "kind " << kind << ", map " << m;
+				for (unsigned x : a)
+					any += x;
+			}
+		EXPECT_GT(any, 0u) << "no landing at all: the row proves nothing";
+		EXPECT_EQ(judge(listed).v, judge(by_record).v);
+	}
+}
+
 // A small patch's words wait in gather_patch until it has ended small;
 // they count the same as gathered record by record. The word 00 A0 80
 // lands on the block at 0x2000 under LoROM (as 0x80A000): where the
