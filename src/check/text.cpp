@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include "charsets.h"
+#include "signatures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -744,21 +745,12 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 {
 	utf8.clear();
 	n = std::min(n, readme_max);
-	// Formats that are not text, told by their first bytes: a PDF may be
-	// all ASCII, the others are caught by their control bytes anyway but
-	// are named here so that a short one is not taken for text.
-	static const struct {
-		const char *magic;
-		size_t len;
-	} binaries[] = {{"%PDF", 4},         {"\x89PNG", 4},      {"GIF8", 4},     {"\xFF\xD8\xFF", 3},
-	                {"PK\x03\x04", 4},   {"\x7F" "ELF", 4},   {"Rar!", 4},     {"7z\xBC\xAF", 4},
-	                {"\xD6\xC3\xC4", 3}, {"BPS1", 4},         {"UPS1", 4}};
-	for (const auto &b : binaries)
-		if (starts_with(p, n, b.magic, b.len))
-			return false;
-	if (starts_with(p, n, "{\\rtf", 5))
+	// Formats told by their first bytes (signatures.cpp): patches and
+	// binaries are not text, RTF and Word documents are read for theirs.
+	const file_signature *sig = signature_of(p, n);
+	if (sig && sig->kind == content_rtf)
 		return rtf_text(p, n, utf8);
-	if (starts_with(p, n, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+	if (sig && sig->kind == content_compound) {
 		// A compound file is a Word document when it holds the stream
 		// WordDocument; spreadsheets and installers are compound files too.
 		static const char name[] = "W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0";
@@ -768,6 +760,8 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 		doc_text(p, n, utf8);
 		return true;
 	}
+	if (sig)
+		return false;
 	if (int order = utf16_order(p, n)) {
 		if (utf16_text(p, n, order == 1, utf8))
 			return true;
