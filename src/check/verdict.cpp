@@ -494,7 +494,9 @@ static bool address_read(const evidence &e, uint32_t value)
 }
 
 // Sets a pointer's bits (with only_read, only where they are read).
-static void set_pointer(evidence &e, int kind, uint32_t at, uint32_t value, bool is_long, bool only_read)
+template <bool only_read>
+__attribute__((always_inline)) static inline void set_pointer(evidence &e, int kind, uint32_t at, uint32_t value,
+                                                              bool is_long)
 {
 	if (kind == long_addresses) {
 		set_later(e, e.addresses, value, all_if(in_a_map(value) && (!only_read || address_read(e, value))));
@@ -515,9 +517,18 @@ static uint64_t listing(int kind, uint32_t at, uint32_t value, bool is_long)
 	return uint64_t(value) | uint64_t(at) << 24 | uint64_t(kind) << 50 | uint64_t(is_long) << 52;
 }
 
-static void set_listed(evidence &e, uint64_t x, bool only_read)
+template <bool only_read> static void set_listed(evidence &e, uint64_t x)
 {
-	set_pointer(e, int(x >> 50 & 3), uint32_t(x >> 24 & 0x3FFFFFF), uint32_t(x & 0xFFFFFF), x >> 52 & 1, only_read);
+	set_pointer<only_read>(e, int(x >> 50 & 3), uint32_t(x >> 24 & 0x3FFFFFF), uint32_t(x & 0xFFFFFF), x >> 52 & 1);
+}
+
+// The list is full: what it holds is set everywhere, and so is all that
+// comes after.
+__attribute__((noinline)) static void list_full(evidence &e)
+{
+	for (uint32_t k = 0; k < listed_most; k++)
+		set_listed<false>(e, e.listed[k]);
+	e.n_listed++; // none listed from here on
 }
 
 static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, bool is_long)
@@ -527,12 +538,9 @@ static void point(evidence &e, pointer_kind kind, uint32_t at, uint32_t value, b
 		e.listed[e.n_listed++] = listing(kind, at, value, is_long);
 		return;
 	}
-	if (e.n_listed == listed_most) {
-		for (uint32_t k = 0; k < listed_most; k++)
-			set_listed(e, e.listed[k], false);
-		e.n_listed++; // none listed from here on
-	}
-	set_pointer(e, kind, at, value, is_long, false);
+	if (e.n_listed == listed_most)
+		list_full(e);
+	set_pointer<false>(e, kind, at, value, is_long);
 }
 
 // Lists the starts and ends of blocks by their place in 0x200, or finds
@@ -644,7 +652,7 @@ static void sets_kept(evidence &e)
 		list_ends(e);
 	if (listed)
 		for (uint32_t k = 0; k < e.n_listed; k++)
-			set_listed(e, e.listed[k], true);
+			set_listed<true>(e, e.listed[k]);
 	e.n_listed = 0;
 	for (size_t k = 0; e.fresh <= word_most && k < e.n_kept;) {
 		uint32_t at, counts;
@@ -654,9 +662,9 @@ static void sets_kept(evidence &e)
 		uint32_t n = counts >> 2, bytes = n + (counts & 3);
 		for (uint32_t q = 0; q < n; q++) {
 			if (bytes - q >= 2)
-				e.pointed[words]++, set_pointer(e, words, at + q, u16(b + q), false, true);
+				e.pointed[words]++, set_pointer<true>(e, words, at + q, u16(b + q), false);
 			if (bytes - q >= 3)
-				e.pointed[words]++, set_pointer(e, words, at + q, u24(b + q), true, true);
+				e.pointed[words]++, set_pointer<true>(e, words, at + q, u24(b + q), true);
 		}
 		k += run_head + bytes;
 	}
