@@ -15,7 +15,7 @@ static const uint64_t samples = 1 << 16;
 // Past any file an IPS patch can write, whatever the shift.
 static const uint64_t beyond_ips = uint64_t(1) << 32;
 
-// --- BPS and UPS headers -------------------------------------------------
+// ---- BPS and UPS headers ----
 
 // The variable-length numbers of BPS and UPS: seven bits a byte, the last
 // byte's top bit set, each longer form counting on from the shorter ones.
@@ -40,7 +40,7 @@ bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
 }
 
-// --- Images ------------------------------------------------------------
+// ---- Images ----
 
 patch_image image_of(const unsigned char *p, size_t n)
 {
@@ -139,7 +139,7 @@ static bool in_run(const unsigned char *p, size_t len, size_t i)
 	return (i > 0 && p[i] == p[i - 1]) || (i + 1 < len && p[i] == p[i + 1]);
 }
 
-// --- Samples and agreement ------------------------------------------------
+// ---- Samples and agreement ----
 
 // A bit for each of the 8 bytes of z that is zero (byte b, bit b): the high
 // bit of each byte set exactly where the byte is zero, then gathered.
