@@ -625,10 +625,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(group.get_attribute('data-release'), 'Game v1.0.zip')
         self.assertIn('docs/readme.txt, shot.png', group.find_element(By.CSS_SELECTOR, '.others').text)
         cards = {r.get_attribute('data-file'): r for r in results}
-        self.assertEqual(set(cards), {'Game_H.ips', 'nh/Game_NH.ips', 'huge.ips', 'not-a.zip', 'damaged.ips'})
-        self.assertIn('damaged', cards['damaged.ips'].text)
-        self.assertEqual(cards['damaged.ips'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+        # A damaged file refuses its archive whole, as the checker does.
+        self.assertEqual(set(cards), {'Game_H.ips', 'nh/Game_NH.ips', 'huge.ips', 'not-a.zip', 'Damaged.zip'})
+        self.assertIn('damaged.ips is damaged: its CRC does not match', cards['Damaged.zip'].text)
+        self.assertEqual(cards['Damaged.zip'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
         self.assertIn('could not be opened', cards['not-a.zip'].text)
+        self.assertEqual(cards['not-a.zip'].find_element(By.CSS_SELECTOR, '.error').text,
+                         native_check('not-a.zip', b'PK\x03\x04 but nothing more')[1][0])
         self.assertIn('larger than 64 MiB', cards['huge.ips'].text)
         self.assertEqual(cards['huge.ips'].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
         for path, data in [('Game_H.ips', twin_h), ('nh/Game_NH.ips', twin_nh)]:

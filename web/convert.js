@@ -40,10 +40,11 @@ const RESULTS = '/dev/results';
 // The module, with its devices, and standard output on the report's device:
 // the stream on descriptor 1 is closed, and the lowest free descriptor is 1
 // again. The environment is set before the module's own start reads it.
-async function instance(createModule, program) {
+async function instance(createModule, program, env) {
   const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} }, results: { put: () => {} } };
   const environment = m => {
     m.ENV.IPS_HEADER_CHECK_RESULTS = m.ENV.IPS_HEADERLESS_RESULTS = RESULTS;
+    Object.assign(m.ENV, env);
   };
   it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program, preRun: [environment] });
   const FS = it.FS = it.m.FS;
@@ -59,13 +60,18 @@ async function instance(createModule, program) {
   return it;
 }
 
-export async function ready(createModule, program) {
-  if (!instances.has(createModule))
-    instances.set(createModule, instance(createModule, program));
+// One instance for each module and environment: a program reads its
+// environment once, as it starts.
+const key = (createModule, env) => env ? createModule.name + ' ' + JSON.stringify(env) : createModule;
+
+export async function ready(createModule, program, env = null) {
+  const k = key(createModule, env);
+  if (!instances.has(k))
+    instances.set(k, instance(createModule, program, env || {}));
   try {
-    return await instances.get(createModule);
+    return await instances.get(k);
   } catch (e) {
-    instances.delete(createModule);
+    instances.delete(k);
     throw e;
   }
 }
@@ -78,9 +84,11 @@ function safePath(path) {
 
 // Makes path in the run's folder as what says: a device's number, the
 // bytes of a file, { bytes, read } for a file whose reads call read(done)
-// with how far they have come, or { size } for a file whose size alone is
-// wanted (its bytes read as zeros).
-// The folder's files hold the bytes given, never a copy.
+// with how far they have come, { blob, read } for a file read from the
+// Blob only where and when the program reads it (in a worker, which can
+// read a Blob at once), or { size } for a file whose size alone is wanted
+// (its bytes are never read: the checker only asks a ROM's size). The
+// folder's files hold the bytes given, never a copy.
 function put(FS, path, what) {
   const at = path.lastIndexOf('/');
   if (at > 0)
@@ -95,6 +103,19 @@ function put(FS, path, what) {
     node.stream_ops = Object.assign({}, ops, {
       read: (stream, buffer, offset, length, position) => {
         const n = ops.read(stream, buffer, offset, length, position);
+        what.read(position + n);
+        return n;
+      },
+    });
+  } else if (what.blob) {
+    FS.writeFile(path, new Uint8Array(0));
+    const node = FS.lookupPath(path).node, size = what.blob.size;
+    node.usedBytes = size;
+    node.stream_ops = Object.assign({}, node.stream_ops, {
+      read: (stream, buffer, offset, length, position) => {
+        const n = Math.max(0, Math.min(length, size - position));
+        if (n)
+          buffer.set(new Uint8Array(new FileReaderSync().readAsArrayBuffer(what.blob.slice(position, position + n))), offset);
         what.read(position + n);
         return n;
       },
@@ -124,26 +145,29 @@ const arg = path => path.startsWith('-') ? './' + path : path;
 
 // Runs program's main with args in a folder of its own, which make(it)
 // fills first (through put); an instance that aborted is not used again.
-async function runMain(createModule, program, args, make) {
-  const it = await ready(createModule, program);
+async function runMain(createModule, program, args, make, env = null, after = null) {
+  const k = key(createModule, env);
+  const it = await ready(createModule, program, env);
   const dir = '/work/' + it.runs++;
   it.FS.mkdir(dir);
   it.FS.chdir(dir);
   try {
     make(it, (path, what) => put(it.FS, dir + '/' + path, what));
+    let status;
     try {
-      return it.m.callMain(args);
+      status = it.m.callMain(args);
     } catch (e) {
-      instances.delete(createModule);
+      instances.delete(k);
       throw e;
     }
+    return after ? after(it, dir, status) : status;
   } finally {
     it.FS.chdir('/work');
     removeTree(it.FS, dir);
     // A module's memory grows and never shrinks: one that a large input
     // grew is let go, and the next call makes it anew.
     if (it.m.HEAPU8.length > KEEP_HEAP)
-      instances.delete(createModule);
+      instances.delete(k);
   }
 }
 
@@ -208,4 +232,39 @@ export async function checkPatch(createCheck, path, bytes, opts = {}) {
   });
   const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
   return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')) };
+}
+
+// Opens a release's archive (a Blob) with the checker's own reader, in the
+// folder its environment names: resolves to its exit status, its lines and
+// its results as data (a refusal's line, when it refused the archive), and
+// its files, [{ path, bytes or null, unread, ips }], in the archive's order
+// (see unpack_into in the checker's main.cpp), whose bytes are to be copied
+// at once (they are the module's, and let go after this call). progress(done, total) hears
+// how far it has read the archive.
+const UNPACKED = 'unpacked';
+
+export async function unpackRelease(createCheck, name, blob, progress = () => {}) {
+  const said = [], results = [];
+  name = safePath(name).replace(/.*\//, '');
+  const env = { IPS_HEADER_CHECK_UNPACK: UNPACKED };
+  return runMain(createCheck, 'ips-header-check', [arg(name)], (it, put) => {
+    it.report = { put: b => said.push(b) };
+    it.results = { put: b => results.push(b) };
+    it.FS.mkdir(UNPACKED);
+    put(name, { blob, read: done => progress(done, blob.size) });
+  }, env, (it, dir, status) => {
+    const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
+    const files = [];
+    if (status === 0) {
+      const fields = new TextDecoder().decode(it.FS.readFile(dir + '/' + UNPACKED + '/list')).split('\0');
+      for (let i = 0; 3 * i + 2 < fields.length; i++) {
+        const [path, unread, ips] = fields.slice(3 * i, 3 * i + 3);
+        // The file's own bytes, not a copy: the caller copies them out
+        // before the folder is removed.
+        const node = unread ? null : it.FS.lookupPath(dir + '/' + UNPACKED + '/' + i).node;
+        files.push({ path, unread, ips: ips === 'ips', bytes: node && (node.contents || new Uint8Array(0)).subarray(0, node.usedBytes) });
+      }
+    }
+    return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')), files };
+  });
 }

@@ -2,9 +2,10 @@
 // in the queue; the worker checks one at a time with the checker, and
 // converts it where the card offers a converted patch; the card shows what
 // the programs said, with plain words beside it, and the downloads its
-// words name. A release's .zip is opened here and each patch in it judged
-// with the release's other files; readmes dropped beside patches are theirs
-// too. A ROM is known by its name and used by its size alone. Each card can
+// words name. A release's archive is opened in the worker by the checker's
+// own reader, as a job of the queue that can be cancelled, and each patch
+// in it judged with the release's other files; readmes dropped beside
+// patches are theirs too. A ROM is known by its name and used by its size alone. Each card can
 // be removed, and its downloads with it; "Clear all" empties the page.
 import { WORKER_SOURCE } from 'worker-source';
 import { HEADER_SIZE, downloadName, shownName } from './common.js';
@@ -12,7 +13,6 @@ import { readCheck, downloadsFor, offersConverted, romSays } from './offer.js';
 import { element, grouped, sizeWords, NES_WORDS, SMALLEST_ROM, TOO_SMALL, verdictPart, advicePart,
          troubleWords, conversionFailure, summaryWords, strip, reportPart } from './card.js';
 import { zipStored } from './zip.js';
-import { ZipError, zipEntries, unreadable, entryBlob } from './unzip.js';
 
 const results = document.getElementById('results');
 const roms = document.getElementById('roms');
@@ -22,7 +22,8 @@ const chosen = document.getElementById('chosen');
 const now = document.getElementById('now');
 
 const ROM_NAME = /\.(sfc|smc|swc|fig|pce|nes)$/i;
-const README_NAME = /\.(txt|md|nfo|doc)$/i;
+const README_NAME = /\.(txt|md|nfo|doc|docx|odt)$/i;
+const ARCHIVE_NAME = /\.(zip|7z|rar)$/i;
 
 let rom = null; // { file, name, size, kind: 'snes' | 'nes', header: 'with' | 'without' | 'unknown' | 'small' }
 let cards = [];
@@ -90,7 +91,11 @@ function pump() {
   c.jobId = nextId++;
   c.started = performance.now();
   c.checkedRom = rom;
-  setState(c, 'reading…');
+  setState(c, c.archive ? 'opening…' : 'reading…');
+  if (c.archive) {
+    worker.postMessage({ id: c.jobId, archive: { name: c.name, file: c.file } });
+    return;
+  }
   worker.postMessage({ id: c.jobId, patch: { path: c.path, file: c.file }, release: c.release,
                        rom: checkerRom(rom), romKind: romKind(rom), convert: !c.done });
 }
@@ -133,7 +138,10 @@ const percent = d => d.total ? ' ' + Math.floor(100 * d.done / d.total) + '%' : 
 
 function hear(c, d) {
   if (d.type === 'progress') {
-    setState(c, (d.step === 'check' ? 'checking…' : 'converting…') + percent(d));
+    setState(c, { open: 'opening…', check: 'checking…', convert: 'converting…' }[d.step] + percent(d));
+  } else if (d.type === 'unpacked') {
+    opened(c, d);
+    finishJob(c);
   } else if (d.type === 'verdict') {
     c.check = readCheck(d);
     c.section.dataset.verdict = c.check.way || 'trouble';
@@ -170,7 +178,7 @@ function finish(c, ok, words) {
   c.section.classList.toggle('ok', ok);
   c.section.classList.toggle('failed', !ok);
   c.finished = true;
-  c.time.textContent = c.started === undefined ? '' : (c.done ? 'Checked and converted' : 'Checked') + ' in ' +
+  c.time.textContent = c.started === undefined ? '' : (c.archive ? 'Read' : c.done ? 'Checked and converted' : 'Checked') + ' in ' +
     grouped(Math.round(performance.now() - c.started)) + ' ms, reading the file included.';
   updateTally();
   statusLine.textContent = shownName(c.name) + ': ' + words;
@@ -500,59 +508,58 @@ function recheckAll() {
 
 // ---- What was chosen or dropped ----
 
-// A release's .zip: a heading with the entries that are not patches on one
-// line, and a card for each patch, judged with the others.
-async function openRelease(file) {
+// A release's archive: a card of its own while the worker opens it, which
+// can be cancelled; then a heading with the files that are not patches on
+// one line, and a card for each patch, judged with the others. Which files
+// are patches, and why one was not read, is the checker's reader's word.
+function openRelease(file) {
+  const c = makeCard(file, file.name, results, 2);
+  c.archive = true;
+  enqueue(c);
+}
+
+function opened(c, d) {
+  if (d.status !== 0) {
+    const said = d.lines[0] || 'the archive could not be read';
+    c.resultBox.append(element('p', 'plain', 'This archive could not be opened, and nothing in it was checked. The checker says:'));
+    const error = element('p', 'error', shownName(said));
+    error.setAttribute('role', 'alert');
+    c.resultBox.append(error);
+    setState(c, '');
+    finish(c, false, 'not opened');
+    return;
+  }
   const group = element('section', 'release');
-  group.dataset.release = file.name;
+  group.dataset.release = c.name;
   const head = element('div', 'card-head');
-  head.append(element('h2', '', shownName(file.name)), button('remove', 'Remove', 'Remove ' + shownName(file.name) + ' and its patches', () => {
-    for (const c of cards.filter(x => x.group === group))
-      removeCard(c);
+  head.append(element('h2', '', shownName(c.name)), button('remove', 'Remove', 'Remove ' + shownName(c.name) + ' and its patches', () => {
+    for (const x of cards.filter(x => x.group === group))
+      removeCard(x);
     group.remove();
   }));
   group.append(head);
-  const line = element('p', 'others', 'opening…');
-  group.append(line);
-  results.append(group);
-  let entries;
-  try {
-    entries = await zipEntries(file);
-  } catch (e) {
-    group.remove();
-    const c = makeCard(file, file.name, results);
-    c.cancel.hidden = true;
-    fail(c, 'This .zip could not be opened: ' + (e instanceof ZipError ? e.message : 'it could not be read') + '.', 'not opened');
-    return;
-  }
-  const patches = entries.filter(e => /\.ips$/i.test(e.path));
-  const others = entries.filter(e => !/\.ips$/i.test(e.path));
-  line.textContent = others.length ? 'Also in it: ' + others.map(e => shownName(e.path) +
-    (unreadable(e) ? ' (not read: ' + unreadable(e) + ')' : '')).join(', ') : 'Nothing else in it.';
+  // A patch whose bytes could not be had still gets its card, to say why.
+  const isPatch = f => f.ips || (f.unread && /\.ips$/i.test(f.path));
+  const patches = d.files.filter(isPatch), others = d.files.filter(f => !isPatch(f));
+  const line = element('p', 'others', others.length ? 'Also in it: ' + others.map(f => shownName(f.path) +
+    (f.unread ? ' (not read: ' + f.unread + ')' : '')).join(', ') : 'Nothing else in it.');
   if (!patches.length)
-    line.textContent += ' It holds no .ips patch.';
-  const blobs = new Map();
-  for (const e of entries) {
-    try {
-      blobs.set(e, await entryBlob(file, e));
-    } catch (err) {
-      blobs.set(e, err);
-    }
-  }
-  if (!group.isConnected)
-    return;
-  const release = entries.filter(e => blobs.get(e) instanceof Blob).map(e => ({ path: e.path, file: blobs.get(e) }));
-  for (const e of patches) {
-    const blob = blobs.get(e);
-    const c = makeCard(blob instanceof Blob ? blob : null, e.path, group, 3, release.filter(r => r.path !== e.path), group);
-    if (blob instanceof Blob) {
-      enqueue(c);
+    line.textContent += ' It holds no IPS patch.';
+  group.append(line);
+  c.section.replaceWith(group);
+  cards = cards.filter(x => x !== c);
+  c.file = null;
+  const release = d.files.filter(f => f.file).map(f => ({ path: f.path, file: f.file }));
+  for (const f of patches) {
+    const p = makeCard(f.file, f.path, group, 3, release.filter(r => r.path !== f.path), group);
+    if (f.file) {
+      enqueue(p);
     } else {
-      c.cancel.hidden = true;
-      fail(c, 'This patch could not be taken out of the .zip: ' + (blob instanceof ZipError ? blob.message : 'it could not be read') + '.',
-           'not taken out');
+      p.cancel.hidden = true;
+      fail(p, 'This patch could not be taken out of the archive: ' + f.unread + '.', 'not taken out');
     }
   }
+  updateTally();
 }
 
 // "a.ips, b.ips and 3 more"
@@ -575,8 +582,8 @@ function take(files) {
   const readmes = files.filter(f => README_NAME.test(f.name)).map(f => ({ path: f.name, file: f }));
   const rest = files.filter(f => !ROM_NAME.test(f.name) && !README_NAME.test(f.name));
   for (const f of rest) {
-    if (/\.zip$/i.test(f.name))
-      openRelease(f).catch(e => console.error(e));
+    if (ARCHIVE_NAME.test(f.name))
+      openRelease(f);
     else
       enqueue(makeCard(f, f.name, results, 2, readmes));
   }

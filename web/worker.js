@@ -1,4 +1,5 @@
-// The page's worker: checks one patch at a time with ips-header-check, and
+// The page's worker: opens a release's archive with ips-header-check's own
+// reader, checks one patch at a time with ips-header-check, and
 // converts it with ips-headerless where the card will offer a converted
 // patch, off the page's thread, so that the page answers while a large
 // patch converts. The page sends files as they are (File or Blob: the
@@ -9,7 +10,7 @@
 // The two programs' modules come before this script, as the globals
 // createIpsHeaderCheck and createIpsHeaderless (see tools/assemble.js).
 import { outputName } from './common.js';
-import { checkPatch, convertPatch } from './convert.js';
+import { checkPatch, convertPatch, unpackRelease } from './convert.js';
 import { readCheck, offersConverted } from './offer.js';
 import { readSummary, reportSink, wholeKeeper } from './report.js';
 
@@ -60,14 +61,28 @@ async function wholeReport(id, patch) {
   }
 }
 
+// A release's archive, opened by the checker's reader here, never on the
+// page's thread: the checker's refusal, or its files as Blobs.
+async function openArchive(id, archive) {
+  try {
+    const r = await unpackRelease(createIpsHeaderCheck, archive.name, archive.file, teller(id, 'open'));
+    const files = r.files.map(f => ({ path: f.path, unread: f.unread, ips: f.ips, file: f.bytes && new Blob([f.bytes]) }));
+    postMessage({ id, type: 'unpacked', status: r.status, lines: r.lines, data: r.data, files });
+  } catch (e) {
+    postMessage({ id, type: e && e.name === 'NotReadableError' ? 'unreadable' : 'error', message: said(e) });
+  }
+}
+
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size, file } or null, romKind: 'snes', 'nes' or null, convert: whether
 // the card may still want a converted patch }; or { id, patch, wholeReport:
-// true }.
-onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked } }) => {
+// true }; or { id, archive: { name, file } }.
+onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked, archive } }) => {
   await warmed;
   if (asked)
     return wholeReport(id, patch);
+  if (archive)
+    return openArchive(id, archive);
   let bytes, files;
   try {
     bytes = await read(patch.file);

@@ -1,6 +1,6 @@
-// The page's downloads .zip, made here: stored files, names in UTF-8, no
-// compression, which the patches hardly need; and the CRC-32 that unzip.js
-// checks a release's entries with. Reading a release is unzip.js's.
+// The page's downloads as one .zip of stored files (names in UTF-8, no
+// compression, which the patches hardly need). A release's archive is read
+// by the checker, not here.
 
 const crcTable = (() => {
   const t = new Uint32Array(256);
@@ -14,7 +14,7 @@ const crcTable = (() => {
 })();
 
 // The CRC-32 of bytes, continuing from crc.
-export function crc32(bytes, crc = 0) {
+function crc32(bytes, crc = 0) {
   let c = crc ^ 0xFFFFFFFF;
   for (let i = 0; i < bytes.length; i++)
     c = crcTable[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);

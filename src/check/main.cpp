@@ -367,6 +367,49 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 	return worst == 2 ? exit_trouble : worst == 1 ? exit_unknown : 0;
 }
 
+// The page's own opening of a release (IPS_HEADER_CHECK_UNPACK names a
+// folder that exists): the archive's files, by the same reader and within
+// the same bounds as an archive given to be checked, written into that
+// folder as files named 0, 1, ... and a file "list" of one record per file:
+// its path, why its bytes were not read (or nothing), and "ips" when it is
+// an IPS patch (or nothing), each field ended by a NUL, as a path may hold
+// any other byte. The page then judges each patch with the others, as the
+// checker judges an archive; a refusal is the checker's one line.
+static int unpack_into(const char *dir, int argc, char **argv)
+{
+	if (argc != 2)
+		return trouble("usage", usage(argc > 0 ? argv[0] : "ips-header-check", exit_trouble));
+	static char name[shown_max], text[shown_max];
+	shown(argv[1], name, sizeof name);
+	std::vector<archive_file> inside;
+	std::string why;
+	if (!unpack_file(argv[1], inside, why))
+		return trouble("archive", say(stdout, exit_trouble, "cannot read archive %s: %s", name,
+		                              shown(why.c_str(), text, sizeof text)));
+	std::string at = std::string(dir) + "/";
+	FILE *list = fopen((at + "list").c_str(), "wb");
+	bool ok = list != nullptr;
+	for (size_t i = 0; ok && i < inside.size(); i++) {
+		archive_file &a = inside[i];
+		bool ips = kind_by_content(a.bytes.data(), a.bytes.size()) == release_ips;
+		ok = fprintf(list, "%s%c%s%c%s%c", a.path.c_str(), 0, a.unread.c_str(), 0, ips ? "ips" : "", 0) > 0;
+		if (ok && a.unread.empty()) {
+			FILE *f = fopen((at + std::to_string(i)).c_str(), "wb");
+			ok = f && fwrite(a.bytes.data(), 1, a.bytes.size(), f) == a.bytes.size();
+			ok = f && fclose(f) == 0 && ok;
+		}
+		// What is written is let go at once, so that the release is held
+		// about once, not twice.
+		std::vector<unsigned char>().swap(a.bytes);
+	}
+	if (list)
+		ok = fclose(list) == 0 && ok;
+	if (!ok)
+		return trouble("unpack-write", say(stdout, exit_trouble, "cannot write the files of archive %s: %s", name,
+		                                   strerror(errno)));
+	return 0;
+}
+
 static int check(int argc, char **argv)
 {
 	const char *me = argc > 0 ? argv[0] : "ips-header-check";
@@ -505,7 +548,8 @@ int main(int argc, char **argv)
 	setvbuf(stdout, out, _IOFBF, sizeof out);
 	const char *data = getenv("IPS_HEADER_CHECK_RESULTS");
 	results = data ? fopen(data, "w") : nullptr;
-	int status = check(argc, argv);
+	const char *unpack_dir = getenv("IPS_HEADER_CHECK_UNPACK");
+	int status = unpack_dir ? unpack_into(unpack_dir, argc, argv) : check(argc, argv);
 	if (results)
 		fclose(results);
 	// Everything said is delivered, or a line on standard error and the
