@@ -149,6 +149,40 @@ def nes(rows):
     return any(r[0] == 'clue' and r[3] == 'iNES header' for r in rows)
 
 
+def raw_zip(members):
+    """A zip written field by field, to say what no packer would: members
+    are (name, method, crc, stated size, stored bytes)."""
+    import struct
+    body, central = b'', b''
+    for name, method, crc, size, data in members:
+        n = name.encode()
+        fields = struct.pack('<HHHHHIII', 20, 0, method, 0, 0x21, crc, len(data), size)
+        central += struct.pack('<IH', 0x02014b50, 20) + fields + struct.pack('<HHHHHII', len(n), 0, 0, 0, 0, 0, len(body)) + n
+        body += struct.pack('<I', 0x04034b50) + fields + struct.pack('<HH', len(n), 0) + n + data
+    end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(members), len(members), len(central), len(body), 0)
+    return body + central + end
+
+
+def deflated(data):
+    import zlib
+    z = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return z.compress(data) + z.flush()
+
+
+def docx(*paragraphs):
+    """A Word 2007 document of the paragraphs, as Word lays one out."""
+    import io
+    import zipfile
+    body = ''.join('<w:p><w:r><w:t>%s</w:t></w:r></w:p>' % p for p in paragraphs)
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/'
+                   'package/2006/content-types"/>')
+        z.writestr('word/document.xml', '<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
+                   'wordprocessingml/2006/main"><w:body>%s</w:body></w:document>' % body)
+    return buf.getvalue()
+
+
 class Server(http.server.SimpleHTTPRequestHandler):
     paths = []
 
@@ -648,6 +682,130 @@ class PageTest(unittest.TestCase):
                 shown = [card.find_element(By.CSS_SELECTOR, '.said code').text] + \
                         [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
                 self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
+
+    def watch_tasks(self):
+        """From here on, the page's long tasks (50 ms or more) are kept."""
+        self.driver.execute_script(
+            'window.longTasks = []; new PerformanceObserver(l => longTasks.push(...l.getEntries().map(e => e.duration)))'
+            '.observe({ type: "longtask" });')
+
+    def longest_task(self):
+        return self.driver.execute_script('return Math.max(0, ...longTasks)')
+
+    def archive_card(self, archive, patch):
+        """The card of patch from archive, as the checker judges it inside the
+        archive as downloaded: its lines, and the page's."""
+        with open(os.path.join(self.inputs, archive), 'rb') as f:
+            status, lines = native_check(archive, f.read())
+        self.assertEqual(lines[0], archive + ': ' + patch)
+        card = self.driver.find_element(By.CSS_SELECTOR, 'section.result[data-file="%s"]' % patch)
+        shown = [card.find_element(By.CSS_SELECTOR, '.said code').text] + \
+                [li.text for li in card.find_elements(By.CSS_SELECTOR, '.evidence li')]
+        return [lines[1]] + [l.strip() for l in lines[2:]], shown
+
+    def test_bombs_and_lying_sizes_refused_in_the_worker(self):
+        # 16 files of 63 MiB in 1 MB; a file that says 1,000 bytes and holds
+        # 32 MiB; beside them, a release that opens, to show the queue goes on.
+        big = deflated(bytes(63 << 20))
+        import zlib
+        crc = zlib.crc32(bytes(63 << 20))
+        write(os.path.join(self.inputs, 'Bomb.zip'),
+              raw_zip([('p%02d.ips' % i, 8, crc, 63 << 20, big) for i in range(16)]))
+        write(os.path.join(self.inputs, 'Lying.zip'),
+              raw_zip([('lying.ips', 8, 0, 1000, deflated(b'PATCH' + bytes(32 << 20)))]))
+        write(os.path.join(self.inputs, 'Fine.zip'),
+              raw_zip([('sample.ips', 8, zlib.crc32(SAMPLE), len(SAMPLE), deflated(SAMPLE))]))
+        self.open_page(self.urls()[0])
+        self.watch_tasks()
+        started = time.time()
+        self.pick('Bomb.zip', 'Lying.zip', 'Fine.zip')
+        results = {r.get_attribute('data-file'): r for r in self.results(3)}
+        took = time.time() - started
+        self.assertEqual(set(results), {'Bomb.zip', 'Lying.zip', 'sample.ips'})
+        for name in ['Bomb.zip', 'Lying.zip']:
+            card = results[name]
+            self.assertIn('failed', card.get_attribute('class').split())
+            with open(os.path.join(self.inputs, name), 'rb') as f:
+                status, lines = native_check(name, f.read())
+            self.assertEqual(status, 3)
+            self.assertEqual(card.find_element(By.CSS_SELECTOR, '.error').text, lines[0], "the checker's refusal")
+            self.assertEqual(card.find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+        self.assertIn('more than the 256 MiB', results['Bomb.zip'].text)
+        self.assertIn('holds more than the archive says', results['Lying.zip'].text)
+        self.assertIn('ok', results['sample.ips'].get_attribute('class').split())
+        longest = self.longest_task()
+        print('\nbomb, lying size and a release: %.2f s to their cards, longest task %.0f ms' % (took, longest),
+              file=sys.stderr)
+        self.assertLess(longest, 1000, 'the page froze while the archives were read')
+
+    def test_cancel_while_an_archive_opens(self):
+        # 240 MiB to inflate: long enough to be cancelled while it opens.
+        import zlib
+        part = bytes(60 << 20)
+        crc, big = zlib.crc32(part), deflated(part)
+        write(os.path.join(self.inputs, 'Slow.zip'),
+              raw_zip([('p%d.bin' % i, 8, crc, 60 << 20, big) for i in range(4)] +
+                      [('sample.ips', 0, zlib.crc32(SAMPLE), len(SAMPLE), SAMPLE)]))
+        self.open_page(self.urls()[0])
+        self.watch_tasks()
+        self.pick('Slow.zip')
+        card = self.driver.find_element(By.CSS_SELECTOR, 'section.result[data-file="Slow.zip"]')
+        WebDriverWait(self.driver, 30).until(lambda d: card.find_element(By.CSS_SELECTOR, '.state').text.startswith('opening'))
+        self.assertTrue(self.driver.find_element(By.ID, 'now').is_displayed(), 'its Cancel in view')
+        self.driver.find_element(By.CSS_SELECTOR, '#now button').click()
+        self.results(1)
+        self.assertIn('Cancelled', card.text)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, 'section.release'), [], 'nothing was made of it')
+        self.assertIn('1 cancelled', self.driver.find_element(By.ID, 'tally').text)
+        # The worker made anew opens the next one.
+        self.pick('Slow.zip')
+        self.check(self.results(2)[-1], 'sample.ips')
+        print('\nan archive of 240 MiB opened: longest task %.0f ms' % self.longest_task(), file=sys.stderr)
+
+    def test_a_deflate64_zip_and_a_word_readme(self):
+        sevenzip = shutil.which('7z')
+        if not sevenzip:
+            self.skipTest('7z is not installed: apt-get install p7zip-full')
+        with tempfile.TemporaryDirectory() as d:
+            write(os.path.join(d, 'Game.ips'), SAMPLE)
+            write(os.path.join(d, 'readme.txt'), b'Apply this patch to a ROM without a copier header.\r\n' * 40)
+            out = os.path.join(self.inputs, 'Deflate64.zip')
+            if os.path.exists(out):
+                os.remove(out)
+            subprocess.run([sevenzip, 'a', '-tzip', '-mm=Deflate64', out, 'Game.ips', 'readme.txt'], cwd=d,
+                           check=True, capture_output=True)
+        import zipfile
+        with zipfile.ZipFile(out) as z:
+            self.assertEqual(z.getinfo('readme.txt').compress_type, 9, 'Deflate64')
+        word = docx('Credits and thanks.', 'Apply this patch to an unheadered ROM.')
+        import zlib
+        write(os.path.join(self.inputs, 'Word.zip'),
+              raw_zip([('Game.ips', 8, zlib.crc32(SAMPLE), len(SAMPLE), deflated(SAMPLE)),
+                       ('readme.docx', 0, zlib.crc32(word), len(word), word)]))
+        write(os.path.join(self.inputs, 'readme.docx'), word)
+        self.open_page(self.urls()[0])
+        self.watch_tasks()
+        self.pick('Deflate64.zip')
+        self.results(1)
+        want, shown = self.archive_card('Deflate64.zip', 'Game.ips')
+        self.assertEqual(shown, want)
+        self.assertIn('readme.txt', ' '.join(shown), 'the readme inside was read')
+        self.driver.find_element(By.CSS_SELECTOR, 'button.clear').click()
+        # A .docx inside a release, and one chosen beside a patch.
+        self.pick('Word.zip')
+        self.results(1)
+        want, shown = self.archive_card('Word.zip', 'Game.ips')
+        self.assertEqual(shown, want)
+        self.assertTrue(any('readme.docx: "Apply this patch to an unheadered ROM."' in l for l in shown), shown)
+        self.driver.find_element(By.CSS_SELECTOR, 'button.clear').click()
+        self.pick('sample.ips', 'readme.docx')
+        result = self.results(1)[0]
+        status, lines = native_check('sample.ips', SAMPLE, release=[('readme.docx', word)])
+        shown = [result.find_element(By.CSS_SELECTOR, '.said code').text] + \
+                [li.text for li in result.find_elements(By.CSS_SELECTOR, '.evidence li')]
+        self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
+        self.assertTrue(any('readme.docx' in l for l in lines[1:]), lines)
+        print('\nDeflate64 and Word releases: longest task %.0f ms' % self.longest_task(), file=sys.stderr)
 
     def test_the_checkers_data_is_its_lines_in_their_places(self):
         # The page pairs the checker's rows of data with its printed lines by
