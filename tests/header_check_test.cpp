@@ -368,6 +368,63 @@ TEST(check, the_rom_against_the_hashes_its_release_names)
 	}
 }
 
+// The page's opening of an archive (IPS_HEADER_CHECK_UNPACK names the
+// folder): the files numbered in the archive's order, a list of path, why
+// not read and whether it is an IPS patch, each ended by a NUL; a refusal
+// is the line the archive's check gives, and nothing is listed.
+struct unpack_case {
+	const char *name;
+	std::string archive;
+	int status;
+	std::string list;                 // the list's bytes, when it is written
+	std::vector<std::string> numbered; // the files 0, 1, ... as written
+	std::vector<int> unwritten = {};   // the numbers of those whose bytes were not read
+	std::string said = "";             // what it printed
+};
+
+const std::string nul(1, '\0');
+const unpack_case unpack_cases[] = {
+	{"a release: a patch, a readme in a folder, an encrypted file, an empty one",
+	 zip_of({{"en/", ""}, {"en/p.ips", with, 8}, {"en/readme.txt", readme}, {"secret.ips", with, 0, 1}, {"empty.txt", ""}}),
+	 0,
+	 "en/p.ips" + nul + nul + "ips" + nul + "en/readme.txt" + nul + nul + nul + "secret.ips" + nul + "it is encrypted" + nul +
+	     nul + "empty.txt" + nul + nul + nul,
+	 {with, readme, "", ""}, {2}},
+	{"a file that holds more than the zip says", zip_of({{"a.ips", with}, {"b.txt", readme, 8, 0, 10}}), 3, "", {}, {},
+	 "cannot read archive r.zip: b.txt holds more than the archive says (10 bytes): refused\n"},
+	{"not an archive", with, 3, "", {}, {}, "cannot read archive r.zip: it is not a zip, 7z or rar archive\n"},
+};
+
+TEST(check, unpacks_for_the_page)
+{
+	if (windows_program())
+		GTEST_SKIP() << "the page's switch names a folder of this system";
+	for (const unpack_case &c : unpack_cases) {
+		SCOPED_TRACE(c.name);
+		scratch_dir tmp;
+		spit(tmp.path + "/r.zip", c.archive);
+		std::string out = tmp.path + "/out";
+		ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+		setenv("IPS_HEADER_CHECK_UNPACK", out.c_str(), 1);
+		result r = run(tmp.path, {"r.zip"}, report_to::pipe);
+		unsetenv("IPS_HEADER_CHECK_UNPACK");
+		EXPECT_EQ(r.status, c.status) << r.report;
+		EXPECT_EQ(r.report, c.said);
+		EXPECT_EQ(exists(out + "/list"), c.status == 0);
+		if (c.status == 0) {
+			EXPECT_EQ(slurp(out + "/list"), c.list);
+		}
+		for (size_t i = 0; i < c.numbered.size(); i++) {
+			SCOPED_TRACE(i);
+			bool written = std::find(c.unwritten.begin(), c.unwritten.end(), int(i)) == c.unwritten.end();
+			EXPECT_EQ(exists(out + "/" + std::to_string(i)), written);
+			if (written) {
+				EXPECT_EQ(slurp(out + "/" + std::to_string(i)), c.numbered[i]);
+			}
+		}
+	}
+}
+
 } // namespace
 
 int main(int argc, char **argv)
