@@ -26,6 +26,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 NATIVE, CHECK, PAGE = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
+# ips-apply, built beside the checker, where it is.
+APPLY = os.path.join(os.path.dirname(CHECK), 'ips-apply')
 # Whether the checker takes the other files of a patch's release.
 RELEASE_EVIDENCE = subprocess.run([CHECK, '--help'], capture_output=True).returncode == 0
 
@@ -137,6 +139,24 @@ def native_results(name, data, rom=None, release=()):
         with open(results) as f:
             rows = [l.split('\t') for l in f.read().split('\n') if l]
         return p.returncode, [l for l in p.stdout.decode().split('\n') if l], rows
+
+
+def native_apply(name, data, rom, rom_bytes, release=(), args=()):
+    """What the native ips-apply returns and writes for the patch on the ROM:
+    release is [(path, bytes)]; the patched ROM's bytes, or None."""
+    with tempfile.TemporaryDirectory() as d:
+        cmd = [APPLY]
+        for path, data_ in release:
+            write(os.path.join(d, path), data_)
+            cmd += ['--release', path]
+        write(os.path.join(d, name), data)
+        write(os.path.join(d, rom), rom_bytes)
+        p = subprocess.run(cmd + list(args) + [name, rom, 'out.bin'], cwd=d, capture_output=True)
+        out = os.path.join(d, 'out.bin')
+        if not os.path.exists(out):
+            return p.returncode, None
+        with open(out, 'rb') as f:
+            return p.returncode, f.read()
 
 
 def broken(rows):
@@ -806,6 +826,88 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown, [lines[0]] + [l.strip() for l in lines[1:]])
         self.assertTrue(any('readme.docx' in l for l in lines[1:]), lines)
         print('\nDeflate64 and Word releases: longest task %.0f ms' % self.longest_task(), file=sys.stderr)
+
+    def test_the_patched_rom_as_ips_apply_writes_it(self):
+        if not os.path.exists(APPLY):
+            self.skipTest('no ips-apply beside the checker')
+        import zlib
+        with open(os.path.join(self.inputs, 'Game.SMC'), 'rb') as f:
+            game = f.read()
+        named = b'Your ROM should have CRC32: %08X\n' % zlib.crc32(game)
+        other = b'Your ROM should have CRC32: 12345678\n'
+        rows = [
+            # name, ROM, patch, readme, the patched ROM main, what a click makes (its ips-apply options), the rom: line
+            ('with, a ROM without the header', 'Game.SMC', 'with.ips', None, True, None, None),
+            ('without, a ROM with the header', 'Game (headered).sfc', 'without.ips', None, True, None, None),
+            ('the ROM the readme names', 'Game.SMC', 'with.ips', named, True, None, 'named'),
+            ('not the ROM the readme names', 'Game.SMC', 'with.ips', other, False, ['--force'], 'not-named'),
+            ('cannot tell: the readme says with', 'Game.SMC', 'sample.ips', None, False, ['--made-for', 'with'], None),
+            ('cannot tell: the readme says without', 'Game (headered).sfc', 'sample.ips', None, False,
+             ['--made-for', 'without'], None),
+        ]
+        for name, rom, patch, readme, main, asked, identity in rows:
+            with self.subTest(name):
+                with open(os.path.join(self.inputs, rom), 'rb') as f:
+                    rom_bytes = f.read()
+                release = [('readme.txt', readme)] if readme else []
+                if readme:
+                    write(os.path.join(self.inputs, 'readme.txt'), readme)
+                self.open_page(self.urls()[0])
+                self.pick(rom, patch, *(['readme.txt'] if readme else []))
+                card = self.results(1)[0]
+                want = patch[:-4] + os.path.splitext(rom)[1]
+                links = card.find_elements(By.CSS_SELECTOR, 'a[data-kind=patched]')
+                shown = card.find_elements(By.CSS_SELECTOR, '.identity')
+                self.assertEqual([e.get_attribute('class').split()[1] for e in shown], [identity] if identity else [])
+                if main:
+                    self.assertEqual(len(links), 1)
+                    self.assertIn('primary', links[0].get_attribute('class').split(), 'the main action')
+                    self.assertEqual(card.find_elements(By.CSS_SELECTOR, 'a.primary'), links, 'the only main action')
+                    self.assertEqual(links[0].get_attribute('download'), want)
+                    status, out = native_apply(patch, PATCHES[patch], rom, rom_bytes, release)
+                    self.assertEqual(status, 0)
+                    self.assertEqual(self.download(links[0], want), out)
+                    crc = card.find_element(By.CSS_SELECTOR, '.result-crc').text
+                    self.assertIn('CRC32 %08X' % zlib.crc32(out), crc)
+                    self.assertTrue(card.find_elements(By.CSS_SELECTOR, 'a[data-kind=original], a[data-kind=converted]'),
+                                    'the patch itself stays, as a secondary action')
+                    continue
+                self.assertEqual(links, [], 'made only on a click that says what it risks')
+                self.assertEqual([a for a in card.find_elements(By.CSS_SELECTOR, 'a.primary')
+                                  if a.get_attribute('data-kind') == 'patched'], [])
+                buttons = card.find_elements(By.CSS_SELECTOR, 'button.make-patched')
+                if asked[0] == '--force':
+                    self.assertEqual(len(buttons), 1)
+                    self.assertIn('not the ROM the readme names', buttons[0].text)
+                    button = buttons[0]
+                else:
+                    self.assertEqual([b.text for b in buttons], ['The readme says: for a ROM with the header',
+                                                                 'The readme says: for a ROM without the header'])
+                    button = buttons[0 if asked[1] == 'with' else 1]
+                button.click()
+                WebDriverWait(self.driver, 60).until(
+                    lambda d: card.find_elements(By.CSS_SELECTOR, 'a[data-kind=patched]'))
+                link = card.find_element(By.CSS_SELECTOR, 'a[data-kind=patched]')
+                self.assertIn('secondary', link.get_attribute('class').split(), 'not the main action')
+                status, out = native_apply(patch, PATCHES[patch], rom, rom_bytes, release, asked)
+                self.assertEqual(status, 0)
+                self.assertEqual(self.download(link, want), out)
+
+    def test_the_downloads_zip_holds_the_patched_roms(self):
+        if not os.path.exists(APPLY):
+            self.skipTest('no ips-apply beside the checker')
+        import io
+        import zipfile
+        self.open_page(self.urls()[0])
+        self.pick('Game.SMC', 'with.ips', 'without.ips')
+        self.results(2)
+        button = self.driver.find_element(By.CSS_SELECTOR, '#tally button.zip')
+        self.assertIn('2 patched ROMs', button.text)
+        z = zipfile.ZipFile(io.BytesIO(self.download(button, 'ips-headerless.zip')))
+        with open(os.path.join(self.inputs, 'Game.SMC'), 'rb') as f:
+            game = f.read()
+        for name in ['with.ips', 'without.ips']:
+            self.assertEqual(z.read(name[:-4] + '.SMC'), native_apply(name, PATCHES[name], 'Game.SMC', game)[1])
 
     def test_the_checkers_data_is_its_lines_in_their_places(self):
         # The page pairs the checker's rows of data with its printed lines by

@@ -102,10 +102,11 @@ export function verdictPart(check) {
   return part;
 }
 
-// The advice for the ROM on the page: the page's words, then the program's
-// "ROM" and "for this ROM" lines as printed. None for a broken patch, or
+// The advice for the ROM on the page: the page's words (first of the
+// patched ROM, where it is the main action), then the program's "ROM" and
+// "for this ROM" lines as printed. None for a broken patch, or
 // one that the checker could not judge: no download is offered for it.
-export function advicePart(check, rom, nes, cutRomLink) {
+export function advicePart(check, rom, nes, cutRomLink, patched = false) {
   if (!check.way || check.broken)
     return null;
   const part = element('div', 'advice');
@@ -118,7 +119,8 @@ export function advicePart(check, rom, nes, cutRomLink) {
   const words = check.rom.header === 'small'
     ? 'It is ' + TOO_SMALL + ', so there is no advice for it.'
     : adviceWords[check.way][check.rom.header];
-  const p = element('p', 'advice-words', 'For ' + shownName(rom.name) + ': ' + words);
+  const p = element('p', 'advice-words', 'For ' + shownName(rom.name) + ': ' +
+    (patched ? 'the patched ROM below is the patch applied to it, the header fitted. With another IPS patcher: ' : '') + words);
   if (cutRomLink)
     p.append(' ', cutRomLink);
   part.append(p);

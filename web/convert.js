@@ -43,7 +43,7 @@ const RESULTS = '/dev/results';
 async function instance(createModule, program, env) {
   const it = { runs: 0, report: { put: () => {} }, output: { put: () => {} }, results: { put: () => {} } };
   const environment = m => {
-    m.ENV.IPS_HEADER_CHECK_RESULTS = m.ENV.IPS_HEADERLESS_RESULTS = RESULTS;
+    m.ENV.IPS_HEADER_CHECK_RESULTS = m.ENV.IPS_HEADERLESS_RESULTS = m.ENV.IPS_APPLY_RESULTS = RESULTS;
     Object.assign(m.ENV, env);
   };
   it.m = await createModule({ print: () => {}, printErr: () => {}, thisProgram: program, preRun: [environment] });
@@ -200,7 +200,7 @@ export async function convertPatch(createModule, name, bytes, outName, opts = {}
 
 // Runs ips-header-check on the patch at path, with the other files of its
 // release (opts.release: [{ path, bytes }]) and the ROM (opts.rom: { name,
-// size, bytes }) if given: its exit status, its lines, and its results as
+// size, file }, whose bytes it hashes, read where it reads them) if given: its exit status, its lines, and its results as
 // data, one row of fields for each line (see the checker's main.cpp).
 // opts.progress(done, total) hears how far it has read the patch.
 export async function checkPatch(createCheck, path, bytes, opts = {}) {
@@ -228,7 +228,7 @@ export async function checkPatch(createCheck, path, bytes, opts = {}) {
     put(path, { bytes, read: done => opts.progress && opts.progress(done, bytes.length) });
     // The ROM's bytes, which the checker hashes, where they are given.
     if (rom)
-      put(rom, opts.rom.bytes || { size: opts.rom.size });
+      put(rom, opts.rom.file ? { blob: opts.rom.file, read: () => {} } : { size: opts.rom.size });
   });
   const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
   return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')) };
@@ -266,5 +266,50 @@ export async function unpackRelease(createCheck, name, blob, progress = () => {}
       }
     }
     return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')), files };
+  });
+}
+
+// Applies the patch (bytes, at path) to the ROM (rom: { name, file }, read
+// where the program reads it) with ips-apply, with the other files of its
+// release (opts.release: [{ path, bytes }]), opts.madeFor ('with' or
+// 'without', for a patch whose evidence cannot tell) and opts.force (for a
+// ROM that is not the one the release names), into outName: its exit
+// status, its lines, its results as data (the result's CRC32 and whether
+// it is the one the release names), and the patched ROM's bytes, or null
+// where none was written.
+export async function applyPatch(createApply, path, bytes, rom, outName, opts = {}) {
+  const said = [], results = [];
+  path = safePath(path);
+  const seen = new Set([path]);
+  const release = (opts.release || []).map(f => ({ path: safePath(f.path), bytes: f.bytes }))
+    .filter(f => !seen.has(f.path) && seen.add(f.path));
+  let romPath = safePath(rom.name).replace(/.*\//, '');
+  if (seen.has(romPath) || release.some(f => f.path === romPath))
+    romPath = 'rom/' + romPath;
+  const out = 'out/' + safePath(outName).replace(/.*\//, '');
+  const args = [];
+  for (const f of release)
+    args.push('--release', arg(f.path));
+  if (opts.madeFor)
+    args.push('--made-for', opts.madeFor);
+  if (opts.force)
+    args.push('--force');
+  args.push(arg(path), arg(romPath), out);
+  return runMain(createApply, 'ips-apply', args, (it, put) => {
+    it.report = { put: b => said.push(b) };
+    it.results = { put: b => results.push(b) };
+    for (const f of release)
+      put(f.path, f.bytes);
+    put(path, bytes);
+    put(romPath, { blob: rom.file, read: () => {} });
+    it.FS.mkdir('out');
+  }, null, (it, dir, status) => {
+    const rows = text => new TextDecoder().decode(joined(text)).split('\n').filter(l => l !== '');
+    let output = null;
+    if (status === 0) {
+      const node = it.FS.lookupPath(dir + '/' + out).node;
+      output = (node.contents || new Uint8Array(0)).subarray(0, node.usedBytes);
+    }
+    return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')), output, outName };
   });
 }

@@ -1,13 +1,16 @@
 // What a card offers, decided from the checker's results as data, never
 // from its words: shared by the page, which shows the downloads, and its
-// worker, which converts a patch only where a converted patch is offered.
+// worker, which converts a patch only where a converted patch is offered,
+// and makes the patched ROM only where it is the main action.
+import { splitName, fitName } from './common.js';
 
 // The checker's results for one patch, read from its rows of data (one for
 // each line it printed, in order; see src/check/main.cpp): its way (with,
 // without, unknown; null for trouble), its failure's kind, its clues, what
-// the ROM's size says, and each printed line in its place.
+// the ROM's size says, whether it is the ROM the release names (identity:
+// null where the release names none), and each printed line in its place.
 export function readCheck({ status, lines, data }) {
-  const check = { status, way: null, failure: null, said: '', clues: [], rom: null, romLines: [] };
+  const check = { status, way: null, failure: null, said: '', clues: [], rom: null, romLines: [], identity: null };
   data.forEach((row, i) => {
     const text = lines[i] ?? '';
     if (row[0] === 'verdict') {
@@ -18,6 +21,10 @@ export function readCheck({ status, lines, data }) {
     } else if (row[0] === 'rom') {
       check.rom = { size: Number(row[1]), header: row[2] };
       check.romLines.push(text);
+    } else if (row[0] === 'identity') {
+      check.identity = row[1] === 'match'
+        ? { match: true, kind: row[2], hex: row[3], role: row[4], headerless: row[5] === 'headerless', text }
+        : { match: false, crc: row[2], bare: row[3] === '-' ? null : row[3], cause: row[4], text };
     } else if (row[0] === 'advice') {
       check.romLines.push(text);
     } else if (row[0] === 'failure') {
@@ -85,3 +92,32 @@ export function downloadsFor(check, romKind, convertedOk) {
 // Whether the card would offer a converted patch, were one made: the only
 // cards whose patch is converted.
 export const offersConverted = (check, romKind) => downloadsFor(check, romKind, true).some(d => d.kind === 'converted');
+
+// Whether the card's main action is the patched ROM, made with ips-apply:
+// with a SNES ROM whose size tells its header, for a patch judged either
+// way that is no NES patch nor broken, and a ROM that is not one the
+// release says it is not.
+export function makesPatched(check, romKind) {
+  const rom = romSays(check, romKind);
+  return (check.way === 'with' || check.way === 'without') && !check.broken && !check.nes &&
+    (rom === 'with' || rom === 'without') && !(check.identity && !check.identity.match);
+}
+
+// Whether the patched ROM may be made on a click that says what it risks:
+// 'force' for a ROM the release does not name, 'made-for' where the
+// evidence cannot tell and the readme must; else null.
+export function patchedOnAsk(check, romKind) {
+  const rom = romSays(check, romKind);
+  if (check.broken || check.nes || !check.way || (rom !== 'with' && rom !== 'without'))
+    return null;
+  if (check.way === 'unknown')
+    return 'made-for';
+  return check.identity && !check.identity.match ? 'force' : null;
+}
+
+// The patched ROM's name: the patch's, with the ROM's extension.
+export function patchedName(patchPath, romName) {
+  const [stem] = splitName(patchPath.replace(/.*[/\\]/, ''));
+  const [, ext] = splitName(romName);
+  return fitName(stem, ext || '.sfc');
+}

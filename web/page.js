@@ -9,7 +9,7 @@
 // be removed, and its downloads with it; "Clear all" empties the page.
 import { WORKER_SOURCE } from 'worker-source';
 import { HEADER_SIZE, downloadName, shownName } from './common.js';
-import { readCheck, downloadsFor, offersConverted, romSays } from './offer.js';
+import { readCheck, downloadsFor, offersConverted, romSays, makesPatched, patchedOnAsk } from './offer.js';
 import { element, grouped, sizeWords, NES_WORDS, SMALLEST_ROM, TOO_SMALL, verdictPart, advicePart,
          troubleWords, conversionFailure, summaryWords, strip, reportPart } from './card.js';
 import { zipStored } from './zip.js';
@@ -39,12 +39,17 @@ function startWorker() {
   worker.onmessage = ({ data }) => {
     if (data.type === 'report')
       gotReport(data);
+    else if (asked.has(data.id))
+      gotPatched(data);
     else if (running && data.id === running.jobId)
       hear(running, data);
   };
-  // A whole report being made is lost with the worker that made it.
+  // A whole report or a patched ROM being made is lost with the worker
+  // that made it.
   for (const [id, c] of reports)
     gotReport({ id, message: 'it was stopped' });
+  for (const id of asked.keys())
+    gotPatched({ id, status: -1, lines: ['it was stopped'], data: [], how: {} });
 }
 
 // The whole reports asked for, by their job's id: the program writes one
@@ -77,6 +82,28 @@ function gotReport(d) {
   b.replaceWith(a);
   a.click();
 }
+
+// The patched ROMs asked for with a click, by their job's id: { card, ROM,
+// button }.
+const asked = new Map();
+
+function askPatched(c, how, b) {
+  const id = 'patched ' + nextId++;
+  asked.set(id, { c, rom: checkedWith(c), b });
+  b.disabled = true;
+  b.textContent = 'Making the patched ROM…';
+  worker.postMessage({ id, apply: { patch: { path: c.path, file: c.file }, release: c.release,
+                                    rom: checkerRom(rom), ...how } });
+}
+
+function gotPatched(d) {
+  const ask = asked.get(d.id);
+  asked.delete(d.id);
+  if (!ask || !ask.c.section.isConnected || ask.rom !== rom)
+    return;
+  ask.c.patched = { ...d, rom: ask.rom, key: 'patched ' + nextId++ };
+  showActions(ask.c);
+}
 startWorker();
 
 // The ROM as the checker is given it: its name, size and file, whose bytes
@@ -91,6 +118,7 @@ function pump() {
   c.jobId = nextId++;
   c.started = performance.now();
   c.checkedRom = rom;
+  c.patched = null;
   setState(c, c.archive ? 'opening…' : 'reading…');
   if (c.archive) {
     worker.postMessage({ id: c.jobId, archive: { name: c.name, file: c.file } });
@@ -138,7 +166,10 @@ const percent = d => d.total ? ' ' + Math.floor(100 * d.done / d.total) + '%' : 
 
 function hear(c, d) {
   if (d.type === 'progress') {
-    setState(c, { open: 'opening…', check: 'checking…', convert: 'converting…' }[d.step] + percent(d));
+    setState(c, { open: 'opening…', check: 'checking…', apply: 'making the patched ROM…', convert: 'converting…' }[d.step] +
+                (d.step === 'apply' ? '' : percent(d)));
+  } else if (d.type === 'patched') {
+    c.patched = { ...d, rom: c.checkedRom, key: 'patched ' + nextId++ };
   } else if (d.type === 'unpacked') {
     opened(c, d);
     finishJob(c);
@@ -233,7 +264,7 @@ function removeCard(c) {
   c.urls.clear();
   c.section.remove();
   cards = cards.filter(x => x !== c);
-  c.file = c.converted = c.done = c.release = null;
+  c.file = c.converted = c.done = c.release = c.patched = null;
   if (c.group && !cards.some(x => x.group === c.group))
     c.group.remove();
   updateTally();
@@ -324,11 +355,80 @@ function downloads(c) {
     return [];
   const ok = !!c.converted;
   const items = downloadsFor(c.check, romKind(checkedWith(c)), ok).filter(d => d.kind !== 'converted' || ok);
+  // The patched ROM made on its own is the main action; one asked for with
+  // a click is not.
+  const p = patchedFor(c);
+  if (p && p.status === 0) {
+    const main = !p.how.force && !p.how.madeFor && makesPatched(c.check, romKind(checkedWith(c)));
+    if (main)
+      for (const d of items)
+        d.main = false;
+    items.unshift({ kind: 'patched', main, when: patchedWhen(p) });
+  }
   const twin = fittingTwin(c);
   if (twin)
     for (const d of items.filter(d => d.main))
       Object.assign(d, { main: false, when: d.when + '; ' + shownName(twin.name) + ' is the twin made for your ROM' });
   return items;
+}
+
+// The card's patched ROM, made with the ROM the page has now.
+const patchedFor = c => c.patched && c.patched.rom === rom && checkedWith(c) ? c.patched : null;
+
+// When to use the patched ROM, as made.
+function patchedWhen(p) {
+  const how = p.how.madeFor ? 'patched as for a ROM ' + p.how.madeFor + ' the header, as you said the readme says'
+    : p.how.force ? 'patched although it is not the ROM the readme names' : 'your ROM with the patch applied, the header fitted';
+  return how + '; it keeps your ROM\'s form';
+}
+
+// Its CRC32, and whether it is the result the release names.
+function patchedResult(p) {
+  const row = p.data.find(r => r[0] === 'result');
+  if (!row)
+    return null;
+  const words = { match: '✓ It is the patched result the release names.',
+                  mismatch: '⚠ It is not the patched result the release names (the file is whole; the ROM may differ).',
+                  unnamed: 'The release names no patched result to compare it with.' };
+  return element('p', 'result-crc ' + row[1], 'Patched ROM: CRC32 ' + row[2] + '. ' + words[row[1]]);
+}
+
+// What may be wrong with a ROM that is not the one the readme names.
+const CAUSE_WORDS = {
+  patched: 'it has the hash of the patched result, so it may be patched already',
+  revision: 'it has the hash of another revision that the release names',
+  'bad-dump': 'its internal checksum does not agree with its bytes: it may be a bad dump',
+  unknown: 'it may be another revision, a bad dump, or a ROM changed before',
+};
+
+// The rom: line in plain words.
+function identityPart(check) {
+  const id = check.identity;
+  if (!id)
+    return null;
+  const box = element('div', 'identity ' + (id.match ? 'named' : 'not-named'));
+  box.append(element('p', 'plain', id.match
+    ? '✓ This is the ROM the readme names' + (id.headerless ? ', once its header is removed.' : '.')
+    : '⚠ This is not the ROM the readme names: ' + CAUSE_WORDS[id.cause] + ' (its CRC32 ' + id.crc +
+      (id.bare ? ', without its header ' + id.bare : '') + ').'));
+  const said = element('p', 'said');
+  said.append(element('code', '', shownName(id.text)));
+  box.append(said);
+  return box;
+}
+
+// The buttons that make the patched ROM on a click that says what it risks.
+function patchedButtons(c) {
+  const ask = patchedOnAsk(c.check, romKind(checkedWith(c)));
+  const p = patchedFor(c);
+  if (!ask || (p && p.status === 0))
+    return [];
+  if (ask === 'force')
+    return [button('secondary make-patched', 'Make the patched ROM anyway: it may not work, as this is not the ROM the readme names',
+                   'Make the patched ROM of ' + shownName(c.name) + ' anyway', e => askPatched(c, { force: true }, e.target))];
+  return ['with', 'without'].map(w => button('secondary make-patched', 'The readme says: for a ROM ' + w + ' the header',
+    'Make the patched ROM of ' + shownName(c.name) + ' as for a ROM ' + w + ' the header',
+    e => askPatched(c, { madeFor: w }, e.target)));
 }
 
 // The advice for the ROM the patch was checked with, and the downloads.
@@ -339,12 +439,28 @@ function showActions(c) {
            'Download ' + shownName(downloadName(rom.name, '-headerless')) + ': your ROM without its first 512 bytes',
            'secondary cut-rom')
     : null;
-  const advice = advicePart(c.check, r, nesCard(c), cutLink);
-  c.adviceBox.replaceChildren(...(advice ? [advice] : []));
   const items = downloads(c).sort((a, b) => b.main - a.main);
+  const advice = advicePart(c.check, r, nesCard(c), cutLink, items.some(d => d.kind === 'patched' && d.main));
+  c.adviceBox.replaceChildren(...(advice ? [advice] : []));
   c.actionsBox.replaceChildren();
   c.actionsBox.classList.toggle('both', items.length > 1 && !items.some(d => d.main));
+  const id = checkedWith(c) ? identityPart(c.check) : null;
+  if (id)
+    c.actionsBox.append(id);
+  const made = patchedFor(c);
   for (const d of items) {
+    if (d.kind === 'patched') {
+      const a = link(c, made.key, made.output, made.outName, 'Download ' + shownName(made.outName) + ': the patched ROM',
+                     d.main ? 'primary' : 'secondary');
+      a.dataset.kind = 'patched';
+      const line = element('p', 'action');
+      line.append(a, ' ', element('span', 'when', d.when));
+      c.actionsBox.append(line);
+      const result = patchedResult(made);
+      if (result)
+        c.actionsBox.append(result);
+      continue;
+    }
     const a = d.kind === 'converted'
       ? link(c, 'converted', c.converted, c.done.outName, 'Download ' + shownName(c.done.outName), d.main ? 'primary' : 'secondary')
       : link(c, 'original', c.file, downloadName(c.name), 'Download ' + shownName(c.name) + ' as it is', d.main ? 'primary' : 'secondary');
@@ -352,6 +468,16 @@ function showActions(c) {
     const p = element('p', 'action');
     p.append(a, ' ', element('span', 'when', d.when));
     c.actionsBox.append(p);
+  }
+  if (made && made.status !== 0) {
+    const error = element('p', 'error', shownName(made.lines[made.lines.length - 1] || 'The patched ROM could not be made.'));
+    c.actionsBox.append(element('p', 'plain', 'The patched ROM was not made. ips-apply says:'), error);
+  }
+  const asks = patchedButtons(c);
+  if (asks.length) {
+    const line = element('p', 'action asks');
+    line.append(...asks);
+    c.actionsBox.append(line);
   }
   // What the conversion did is shown only where its patch is offered.
   c.resultBox.hidden = !!c.done && !offersConverted(c.check, romKind(r));
@@ -393,7 +519,9 @@ function mains() {
   const out = [];
   for (const c of cards) {
     const d = c.finished && downloads(c).find(x => x.main);
-    if (d && d.kind === 'converted')
+    if (d && d.kind === 'patched')
+      out.push({ kind: d.kind, name: c.patched.outName, blob: c.patched.output });
+    else if (d && d.kind === 'converted')
       out.push({ kind: d.kind, name: c.done.outName, blob: c.converted });
     else if (d)
       out.push({ kind: d.kind, name: downloadName(c.name), blob: c.file });
@@ -402,8 +530,11 @@ function mains() {
 }
 
 function zipWords(files) {
-  const conv = files.filter(f => f.kind === 'converted').length, orig = files.length - conv;
+  const conv = files.filter(f => f.kind === 'converted').length, roms = files.filter(f => f.kind === 'patched').length;
+  const orig = files.length - conv - roms;
   const parts = [];
+  if (roms)
+    parts.push(roms + (roms === 1 ? ' patched ROM' : ' patched ROMs'));
   if (conv)
     parts.push(conv + (conv === 1 ? ' converted patch' : ' converted patches'));
   if (orig)
@@ -491,7 +622,7 @@ function showRom(file) {
     : rom.header === 'without' ? 'It has no copier header: a whole ' + sizeWords(rom.size) + '.'
     : 'Its size is neither a whole number of KiB nor that plus 512 bytes, so it does not tell whether it has a header.';
   card.append(element('p', '', grouped(rom.size) + ' bytes. ' + what));
-  card.append(element('p', 'note', 'Only its size is used: the page reads none of its bytes.'));
+  card.append(element('p', 'note', 'Its bytes are read only in this page: to tell whether it is the ROM a release names, and to make the patched ROM.'));
   roms.replaceChildren(card);
   statusLine.textContent = 'ROM ' + shownName(file.name) + ': ' + (kind === 'nes' ? 'a NES ROM'
     : { small: TOO_SMALL, with: 'with a header', without: 'without a header', unknown: 'size does not tell' }[rom.header]);

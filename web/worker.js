@@ -10,8 +10,8 @@
 // The two programs' modules come before this script, as the globals
 // createIpsHeaderCheck and createIpsHeaderless (see tools/assemble.js).
 import { outputName } from './common.js';
-import { checkPatch, convertPatch, unpackRelease } from './convert.js';
-import { readCheck, offersConverted } from './offer.js';
+import { checkPatch, convertPatch, unpackRelease, applyPatch } from './convert.js';
+import { readCheck, offersConverted, makesPatched, patchedName } from './offer.js';
 import { readSummary, reportSink, wholeKeeper } from './report.js';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
@@ -73,22 +73,44 @@ async function openArchive(id, archive) {
   }
 }
 
+// The patched ROM, made with ips-apply: its lines, its results as data and
+// the ROM as a Blob, as the message of type 'patched'.
+async function patched(id, patch, bytes, files, rom, how = {}) {
+  const r = await applyPatch(createIpsApply, patch.path, bytes, rom, patchedName(patch.path, rom.name),
+                             { release: files, ...how });
+  postMessage({ id, type: 'patched', status: r.status, lines: r.lines, data: r.data, outName: r.outName,
+                output: r.output && new Blob([r.output], { type: 'application/octet-stream' }), how });
+}
+
+// The patched ROM asked for with a click: made the way the readme says
+// (madeFor), or for a ROM the release does not name (force).
+async function askedPatched(id, job) {
+  try {
+    const bytes = await read(job.patch.file);
+    const files = await Promise.all(job.release.map(async f => ({ path: f.path, bytes: await read(f.file) })));
+    await patched(id, job.patch, bytes, files, job.rom, { madeFor: job.madeFor, force: job.force });
+  } catch (e) {
+    postMessage({ id, type: 'patched', status: -1, lines: [said(e)], data: [], how: {} });
+  }
+}
+
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
 // size, file } or null, romKind: 'snes', 'nes' or null, convert: whether
 // the card may still want a converted patch }; or { id, patch, wholeReport:
-// true }; or { id, archive: { name, file } }.
-onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked, archive } }) => {
+// true }; or { id, archive: { name, file } }; or { id, apply: { patch,
+// release, rom, madeFor, force } }.
+onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked, archive, apply } }) => {
   await warmed;
   if (asked)
     return wholeReport(id, patch);
   if (archive)
     return openArchive(id, archive);
+  if (apply)
+    return askedPatched(id, apply);
   let bytes, files;
   try {
     bytes = await read(patch.file);
     files = await Promise.all(release.map(async f => ({ path: f.path, bytes: await read(f.file) })));
-    if (rom && rom.file)
-      rom = { name: rom.name, size: rom.size, bytes: await read(rom.file) };
   } catch (e) {
     postMessage({ id, type: 'unreadable', message: said(e) });
     return;
@@ -98,6 +120,10 @@ onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeRep
     const verdict = await checkPatch(createIpsHeaderCheck, patch.path, bytes,
                                      { release: files, rom, progress: teller(id, 'check') });
     postMessage({ id, type: 'verdict', ...verdict });
+    if (rom && rom.file && makesPatched(readCheck(verdict), romKind)) {
+      postMessage({ id, type: 'progress', step: 'apply', done: 0, total: rom.size });
+      await patched(id, patch, bytes, files, rom);
+    }
     files = null;
     if (!convert || !offersConverted(readCheck(verdict), romKind)) {
       postMessage({ id, type: 'checked' });

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -426,6 +427,15 @@ static int run(int argc, char **argv)
 	const named_hash *hit = nullptr;
 	int as_is = result_matches(out_id.whole, named, &hit);
 	int bare = hit || h != rom_with ? as_is : result_matches(out_id.bare, named, &hit);
+	// For the page, which reads no words: whether the result is the one
+	// the release names, and its CRC32 (IPS_APPLY_RESULTS names the file).
+	if (const char *data = getenv("IPS_APPLY_RESULTS")) {
+		if (FILE *f = fopen(data, "w")) {
+			fprintf(f, "result\t%s\t%08X\n", hit ? "match" : as_is == 0 || bare == 0 ? "mismatch" : "unnamed",
+			        unsigned(out_id.whole.crc32));
+			fclose(f);
+		}
+	}
 	if (hit) {
 		std::string said = std::string("result: matches the ") + (hit->sibling ? "target " : "readme's ") +
 		                   kind_name(hit->kind) + " " + hit->hex + " of the patched result (" + hit->where + ": \"" +
