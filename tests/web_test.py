@@ -460,9 +460,14 @@ class PageTest(unittest.TestCase):
                     self.assertNotIn('and converted', result.text)
         self.assertTrue({0, 1, 2, 3} <= statuses, 'the rows cover every verdict')
 
-    @staticmethod
-    def offers(status, header, nes, converted, broken=False):
-        """What a card offers, [(kind, main)], main first."""
+    @classmethod
+    def offers(cls, status, header, nes, converted, broken=False, patched=True):
+        """What a card offers, [(kind, main)], main first: with a ROM whose
+        size tells, for a patch judged either way, the patched ROM first, and
+        what it offers without it as secondary actions."""
+        if patched and status in (0, 1) and header in ('with', 'without') and not nes and not broken:
+            return [('patched', True)] + [(kind, False) for kind, _ in
+                                          cls.offers(status, header, nes, converted, broken, patched=False)]
         if status == 3 or broken:
             return []
         if nes:
@@ -952,7 +957,8 @@ class PageTest(unittest.TestCase):
             self.assertEqual(got, status)
             self.assertTrue(any(r[0] == 'clue' and 'twin' in r[3] for r in rows), rows)
         # [(ROM, the card whose download is the main one, and which)]
-        for rom, main, kind in [('Game.SMC', 'Game_NH.ips', 'original'), ('Game (headered).sfc', 'Game_H.ips', 'original'),
+        # With the ROM, the main one is the patched ROM.
+        for rom, main, kind in [('Game.SMC', 'Game_NH.ips', 'patched'), ('Game (headered).sfc', 'Game_H.ips', 'patched'),
                                 (None, None, None)]:
             with self.subTest(rom=rom):
                 self.open_page(self.urls()[0])

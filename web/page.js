@@ -310,9 +310,10 @@ function makeCard(file, path, parent, level, release = [], group = null) {
   c.verdictBox = element('div');
   c.adviceBox = element('div');
   c.actionsBox = element('div', 'actions');
+  c.makeBox = element('div', 'make');
   c.resultBox = element('div');
   c.time = element('p', 'time');
-  section.append(c.verdictBox, c.adviceBox, c.actionsBox, bar, c.resultBox, c.time);
+  section.append(c.verdictBox, c.adviceBox, c.actionsBox, c.makeBox, bar, c.resultBox, c.time);
   parent.append(section);
   cards.push(c);
   return c;
@@ -417,6 +418,8 @@ function identityPart(check) {
   return box;
 }
 
+const FORCE_WORDS = 'Make the patched ROM anyway: it may not work, as this is not the ROM the readme names';
+
 // The buttons that make the patched ROM on a click that says what it risks.
 function patchedButtons(c) {
   const ask = patchedOnAsk(c.check, romKind(checkedWith(c)));
@@ -424,11 +427,13 @@ function patchedButtons(c) {
   if (!ask || (p && p.status === 0))
     return [];
   if (ask === 'force')
-    return [button('secondary make-patched', 'Make the patched ROM anyway: it may not work, as this is not the ROM the readme names',
-                   'Make the patched ROM of ' + shownName(c.name) + ' anyway', e => askPatched(c, { force: true }, e.target))];
-  return ['with', 'without'].map(w => button('secondary make-patched', 'The readme says: for a ROM ' + w + ' the header',
-    'Make the patched ROM of ' + shownName(c.name) + ' as for a ROM ' + w + ' the header',
-    e => askPatched(c, { madeFor: w }, e.target)));
+    return [button('secondary make-patched', FORCE_WORDS, FORCE_WORDS + ': ' + shownName(c.name),
+                   e => askPatched(c, { force: true }, e.target))];
+  return ['with', 'without'].map(w => {
+    const words = 'The readme says: for a ROM ' + w + ' the header';
+    return button('secondary make-patched', words, words + ': make the patched ROM of ' + shownName(c.name),
+                  e => askPatched(c, { madeFor: w }, e.target));
+  });
 }
 
 // The advice for the ROM the patch was checked with, and the downloads.
@@ -441,12 +446,11 @@ function showActions(c) {
     : null;
   const items = downloads(c).sort((a, b) => b.main - a.main);
   const advice = advicePart(c.check, r, nesCard(c), cutLink, items.some(d => d.kind === 'patched' && d.main));
-  c.adviceBox.replaceChildren(...(advice ? [advice] : []));
+  const id = checkedWith(c) ? identityPart(c.check) : null;
+  c.adviceBox.replaceChildren(...[advice, id].filter(x => x));
   c.actionsBox.replaceChildren();
   c.actionsBox.classList.toggle('both', items.length > 1 && !items.some(d => d.main));
-  const id = checkedWith(c) ? identityPart(c.check) : null;
-  if (id)
-    c.actionsBox.append(id);
+  c.makeBox.replaceChildren();
   const made = patchedFor(c);
   for (const d of items) {
     if (d.kind === 'patched') {
@@ -458,7 +462,7 @@ function showActions(c) {
       c.actionsBox.append(line);
       const result = patchedResult(made);
       if (result)
-        c.actionsBox.append(result);
+        c.makeBox.append(result);
       continue;
     }
     const a = d.kind === 'converted'
@@ -471,13 +475,15 @@ function showActions(c) {
   }
   if (made && made.status !== 0) {
     const error = element('p', 'error', shownName(made.lines[made.lines.length - 1] || 'The patched ROM could not be made.'));
-    c.actionsBox.append(element('p', 'plain', 'The patched ROM was not made. ips-apply says:'), error);
+    c.makeBox.append(element('p', 'plain', 'The patched ROM was not made. ips-apply says:'), error);
   }
   const asks = patchedButtons(c);
   if (asks.length) {
+    if (asks.length > 1)
+      c.makeBox.append(element('p', 'plain', 'The patched ROM, made the way the readme says:'));
     const line = element('p', 'action asks');
     line.append(...asks);
-    c.actionsBox.append(line);
+    c.makeBox.append(line);
   }
   // What the conversion did is shown only where its patch is offered.
   c.resultBox.hidden = !!c.done && !offersConverted(c.check, romKind(r));
