@@ -75,11 +75,16 @@ async function openArchive(id, archive) {
 
 // The patched ROM, made with ips-apply: its lines, its results as data and
 // the ROM as a Blob, as the message of type 'patched'.
+// A failure to run it is the card's patched ROM's, not the card's.
 async function patched(id, patch, bytes, files, rom, how = {}) {
-  const r = await applyPatch(createIpsApply, patch.path, bytes, rom, patchedName(patch.path, rom.name),
-                             { release: files, ...how });
-  postMessage({ id, type: 'patched', status: r.status, lines: r.lines, data: r.data, outName: r.outName,
-                output: r.output && new Blob([r.output], { type: 'application/octet-stream' }), how });
+  try {
+    const r = await applyPatch(createIpsApply, patch.path, bytes, rom, patchedName(patch.path, rom.name),
+                               { release: files, ...how });
+    postMessage({ id, type: 'patched', status: r.status, lines: r.lines, data: r.data, outName: r.outName,
+                  output: r.output && new Blob([r.output], { type: 'application/octet-stream' }), how });
+  } catch (e) {
+    postMessage({ id, type: 'patched', status: -1, lines: [said(e)], data: [], how });
+  }
 }
 
 // The patched ROM asked for with a click: made the way the readme says
@@ -137,6 +142,7 @@ onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeRep
     postMessage({ id, type: 'done', status: r.status, outName: r.outName, output: output.blob(), ...sink.result(),
                   ...readSummary(r.summary) });
   } catch (e) {
-    postMessage({ id, type: 'error', message: said(e) });
+    // The ROM, read only as the checker reads it, may have gone since.
+    postMessage({ id, type: e && e.name === 'NotReadableError' ? 'unreadable' : 'error', message: said(e) });
   }
 };
