@@ -209,7 +209,8 @@ function finish(c, ok, words) {
   c.section.classList.toggle('ok', ok);
   c.section.classList.toggle('failed', !ok);
   c.finished = true;
-  c.time.textContent = c.started === undefined ? '' : (c.archive ? 'Read' : c.done ? 'Checked and converted' : 'Checked') + ' in ' +
+  c.time.textContent = c.started === undefined ? '' : (c.archive ? 'Read' : ['Checked'].concat(c.patched && c.patched.status === 0 ? ['patched'] : [],
+                                              c.done ? ['converted'] : []).join(', ').replace(/, ([^,]*)$/, ' and $1')) + ' in ' +
     grouped(Math.round(performance.now() - c.started)) + ' ms, reading the file included.';
   updateTally();
   statusLine.textContent = shownName(c.name) + ': ' + words;
