@@ -45,6 +45,14 @@ folded fold(string_view s)
 	r.f.reserve(n);
 	r.at.reserve(n + 1);
 	for (size_t i = 0; i < n;) {
+		// Most of a text is ASCII: its bytes fold alone.
+		if (p[i] < 0x80) {
+			char c = char(p[i]);
+			r.f += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+			r.at.push_back(uint32_t(i));
+			i++;
+			continue;
+		}
 		size_t len;
 		uint32_t c = utf8_at(p + i, n - i, len), m = c;
 		if (!len)
@@ -155,8 +163,10 @@ static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part
 
 uint64_t parts_of_word(string_view w)
 {
-	static const std::unordered_map<string, uint64_t> table = [] {
-		std::unordered_map<string, uint64_t> t;
+	// Keyed by views of the vocabulary's own strings: a word of the text is
+	// looked up without a copy.
+	static const std::unordered_map<string_view, uint64_t> table = [] {
+		std::unordered_map<string_view, uint64_t> t;
 		for (const language &l : languages) {
 			if (!l.spaced)
 				continue;
@@ -166,8 +176,19 @@ uint64_t parts_of_word(string_view w)
 		}
 		return t;
 	}();
-	auto it = table.find(string(w));
+	auto it = table.find(w);
 	uint64_t parts = it == table.end() ? 0 : it->second;
+	// A misspelt marker holds "he"; where every marker holds an "h" too,
+	// as they do, a word without one is passed over unread.
+	static const bool markers_h = [] {
+		for (const word_set *s : {&markers_with, &markers_without})
+			for (string_view m : *s)
+				if (m.find('h') == string_view::npos)
+					return false;
+		return true;
+	}();
+	if (markers_h && w.find('h') == string_view::npos)
+		return parts;
 	pointing m = marker_way(w);
 	if (m == points_with)
 		parts |= uint64_t(1) << p_mark_with;
@@ -1222,16 +1243,28 @@ const size_t bracket_max = 600;
 // a full stop must not become one statement.
 const size_t sentence_max = 1000;
 
+// Whether the mark m is at s[i]. The scan of a unit asks this of every
+// byte, so it compares in place rather than through strlen and compare.
+bool mark_at(string_view s, size_t i, const char *m)
+{
+	for (size_t k = 0; m[k]; k++)
+		if (i + k >= s.size() || s[i + k] != m[k])
+			return false;
+	return true;
+}
+
 size_t match(string_view s, size_t i, const char *const *set, size_t count)
 {
+	if (i >= s.size())
+		return 0;
 	// Every mark of the sets is an ASCII one or a three-byte one.
 	unsigned char c = static_cast<unsigned char>(s[i]);
-	if (c < 0x80 && !strchr("()[]{}\"'", c))
+	if (c < 0x80 && c != '(' && c != ')' && c != '[' && c != ']' && c != '{' && c != '}' && c != '"' && c != '\'')
 		return 0;
 	if (c >= 0x80 && c != 0xE2 && c != 0xE3 && c != 0xEF)
 		return 0;
 	for (size_t k = 0; k < count; k++)
-		if (s.compare(i, strlen(set[k]), set[k]) == 0)
+		if (mark_at(s, i, set[k]))
 			return k + 1;
 	return 0;
 }
@@ -1582,8 +1615,13 @@ string spaces_folded(const string &text, const char *spaces)
 {
 	string f;
 	f.reserve(text.size());
+	size_t kinds = strlen(spaces);
 	for (char c : text) {
-		if (c != '\0' && strchr(spaces, c)) {
+		// spaces is a few bytes: compared in place, not by a call a byte.
+		bool space = false;
+		for (size_t k = 0; k < kinds && !space; k++)
+			space = c == spaces[k];
+		if (space) {
 			if (!f.empty() && f.back() != ' ')
 				f += ' ';
 		} else {

@@ -70,7 +70,9 @@ namespace {
 // form feed ends a page, so a line), tabs kept, the rest a space.
 void put_char(string &s, uint32_t c)
 {
-	if (c == '\f' || c == '\v')
+	if (c >= 0x20 && c < 0x7F)
+		s += char(c);
+	else if (c == '\f' || c == '\v')
 		s += '\n';
 	else if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F || (c >= 0x80 && c < 0xA0))
 		s += ' ';
@@ -240,6 +242,10 @@ bool japanese(const fit &f)
 bool valid_utf8(const unsigned char *p, size_t n)
 {
 	for (size_t i = 0; i < n;) {
+		if (p[i] < 0x80) {
+			i++;
+			continue;
+		}
 		size_t len;
 		utf8_at(p + i, n - i, len);
 		if (!len)
@@ -264,8 +270,18 @@ coding guess(const unsigned char *p, size_t n)
 
 void decode(const unsigned char *p, size_t n, coding c, string &out)
 {
+	out.reserve(out.size() + n);
 	if (c == coding::utf8) {
 		for (size_t i = 0; i < n;) {
+			// A run of printable ASCII goes as it is.
+			size_t run = i;
+			while (run < n && p[run] >= 0x20 && p[run] < 0x7F)
+				run++;
+			if (run > i) {
+				out.append(reinterpret_cast<const char *>(p + i), run - i);
+				i = run;
+				continue;
+			}
 			size_t len;
 			uint32_t cp = utf8_at(p + i, n - i, len);
 			if (!len) {
