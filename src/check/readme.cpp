@@ -3,6 +3,7 @@
 #include "words.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -105,7 +106,8 @@ size_t latin_letter(const string &f, size_t i)
 
 bool at(const string &f, size_t k, string_view lit)
 {
-	return f.compare(k, lit.size(), lit) == 0;
+	// The first byte tells most places apart without a call to compare.
+	return lit.empty() || (k < f.size() && f[k] == lit[0] && f.compare(k, lit.size(), lit) == 0);
 }
 
 // Matches lit at k and moves past it.
@@ -1255,13 +1257,18 @@ bool mark_at(string_view s, size_t i, const char *m)
 
 size_t match(string_view s, size_t i, const char *const *set, size_t count)
 {
-	if (i >= s.size())
-		return 0;
-	// Every mark of the sets is an ASCII one or a three-byte one.
-	unsigned char c = static_cast<unsigned char>(s[i]);
-	if (c < 0x80 && c != '(' && c != ')' && c != '[' && c != ']' && c != '{' && c != '}' && c != '"' && c != '\'')
-		return 0;
-	if (c >= 0x80 && c != 0xE2 && c != 0xE3 && c != 0xEF)
+	// The bytes a mark of the sets begins with, found once: most bytes of
+	// a text begin none, and are passed over at one look.
+	static const std::array<bool, 256> first = [] {
+		std::array<bool, 256> t{};
+		auto mark = [&t](const auto &set) {
+			for (const char *m : set)
+				t[static_cast<unsigned char>(m[0])] = true;
+		};
+		mark(openers), mark(closers), mark(after_end);
+		return t;
+	}();
+	if (i >= s.size() || !first[static_cast<unsigned char>(s[i])])
 		return 0;
 	for (size_t k = 0; k < count; k++)
 		if (mark_at(s, i, set[k]))
@@ -1330,7 +1337,7 @@ void read_unit(const string &u, reading &r)
 		if (inside[i]) {
 			// "(Do dumps even have headers?)": a sentence that ends where
 			// its bracket does.
-			if (c[i] != '.' && c[i] != '!' && c[i] != '?' && v.compare(i, 3, "。") != 0)
+			if (c[i] != '.' && c[i] != '!' && c[i] != '?' && !mark_at(v, i, "。"))
 				continue;
 			j = i + (static_cast<unsigned char>(c[i]) >= 0x80 ? 3 : 1);
 			while (j < n && (c[j] == '.' || c[j] == '!' || c[j] == '?'))
@@ -1358,7 +1365,7 @@ void read_unit(const string &u, reading &r)
 		} else if ((c[i] == ':' || c[i] == ';') && i + 1 < n && c[i + 1] == ')' && (i + 2 >= n || c[i + 2] == ' ')) {
 			// A smile ends a sentence as a full stop does.
 			j = i + 2;
-		} else if (v.compare(i, 3, "。") == 0 || v.compare(i, 3, "！") == 0 || v.compare(i, 3, "？") == 0) {
+		} else if (mark_at(v, i, "。") || mark_at(v, i, "！") || mark_at(v, i, "？")) {
 			j = i + 3;
 			while (j < n)
 				if (size_t k = match(c, j, after_end, sizeof after_end / sizeof *after_end))
