@@ -123,9 +123,17 @@ bool take(const string &f, size_t &k, string_view lit)
 bool take_any(const string &f, size_t &k, const word_set &s)
 {
 	size_t best = 0;
-	for (string_view w : s)
+	if (k >= f.size())
+		return false;
+	for (const char *word : s) {
+		// Most words differ at once: their first byte is looked at before
+		// their length is counted.
+		if (word[0] != f[k])
+			continue;
+		string_view w(word);
 		if (w.size() > best && at(f, k, w))
 			best = w.size();
+	}
 	k += best;
 	return best > 0;
 }
@@ -1268,7 +1276,19 @@ size_t match(string_view s, size_t i, const char *const *set, size_t count)
 		mark(openers), mark(closers), mark(after_end);
 		return t;
 	}();
-	if (i >= s.size() || !first[static_cast<unsigned char>(s[i])])
+	// And the second bytes of the three-byte ones: kana begin as they do.
+	static const std::array<bool, 256> second = [] {
+		std::array<bool, 256> t{};
+		auto mark = [&t](const auto &set) {
+			for (const char *m : set)
+				if (m[0] && m[1])
+					t[static_cast<unsigned char>(m[1])] = true;
+		};
+		mark(openers), mark(closers), mark(after_end);
+		return t;
+	}();
+	unsigned char c = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+	if (i >= s.size() || !first[c] || (c >= 0x80 && (i + 1 >= s.size() || !second[static_cast<unsigned char>(s[i + 1])])))
 		return 0;
 	for (size_t k = 0; k < count; k++)
 		if (mark_at(s, i, set[k]))
