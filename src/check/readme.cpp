@@ -320,7 +320,9 @@ struct sentence {
 				return false;
 			if (c == '-')
 				return (t[i].b > 0 && f[t[i].b - 1] == ' ') || punct(i + 1, '-') || punct(i - 1, '-');
-			return strchr(",;:()\"!?.", c) != nullptr;
+			// A NUL, should a document's text hold one, ends a clause too.
+			return c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == '"' || c == '!' || c == '?' ||
+			       c == '.' || c == '\0';
 		}
 		if (t[i].kind == 'j') {
 			string_view j = text(i);
@@ -328,15 +330,26 @@ struct sentence {
 		}
 		return is(i, p_turn);
 	}
+	// Each token's clause, found at the first asking: from_of[i] where the
+	// clause that holds token i begins, to_of[i] the first boundary at or
+	// after token i. A sentence of many cues ("headered/" over and over)
+	// reads its clauses in time linear in its length, and most sentences,
+	// of no cue, never ask.
+	mutable std::vector<uint32_t> from_of, to_of;
 	// The tokens [from, to) of the clause around the tokens [first, last].
 	void clause(size_t first, size_t last, size_t &from, size_t &to) const
 	{
-		from = first;
-		while (from > 0 && !boundary(from - 1))
-			from--;
-		to = last + 1;
-		while (to < t.size() && !boundary(to))
-			to++;
+		size_t n = t.size();
+		if (from_of.size() != n) {
+			from_of.assign(n, 0);
+			to_of.assign(n, uint32_t(n));
+			for (size_t i = 1; i < n; i++)
+				from_of[i] = boundary(i - 1) ? uint32_t(i) : from_of[i - 1];
+			for (size_t i = n; i-- > 0;)
+				to_of[i] = boundary(i) ? uint32_t(i) : i + 1 < n ? to_of[i + 1] : uint32_t(n);
+		}
+		from = first < n ? from_of[first] : first;
+		to = last + 1 < n ? to_of[last + 1] : last + 1;
 	}
 };
 
@@ -1141,7 +1154,7 @@ void read_sentence(string_view s, reading &r)
 {
 	if (s.empty())
 		return;
-	sentence x{s, fold(s), {}, {}};
+	sentence x{s, fold(s), {}, {}, {}, {}};
 	const string &f = x.fd.f;
 	// Most sentences name no header, in any language, and state no size:
 	// they are passed over before they are read word by word.
