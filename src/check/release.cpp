@@ -568,11 +568,15 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 			continue;
 		// A zip is read whole, or it cannot be opened: its directory is at
 		// its end.
+		// A readme in another patch's folder is not read for this one: only
+		// whether it is text is told, for its note.
+		bool scope = in_scope(patch_path, it.path, paths);
 		if (!load(it.path, it.held, it.zipped ? size_t(entry_most) : text_cap, !it.zipped, bytes, why))
 			n.add(it.path, why + ": not used");
-		else if (!document_text(bytes.data(), bytes.size(), text) && !readme_text(bytes.data(), bytes.size(), text))
+		else if (!document_text(bytes.data(), bytes.size(), text) &&
+		         !(scope ? readme_text(bytes.data(), bytes.size(), text) : is_readme_text(bytes.data(), bytes.size())))
 			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
-		else if (!in_scope(patch_path, it.path, paths))
+		else if (!scope)
 			n.add(it.path, "in the folder of other patches: not read for this one");
 		else
 			readme(v, n, it, text, names, paths, marks, twin_mode);

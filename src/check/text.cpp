@@ -757,15 +757,19 @@ bool starts_with(const unsigned char *p, size_t n, const char *magic, size_t len
 
 } // namespace
 
-bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
+namespace {
+
+// What readme_text says of a file, and its text into utf8 unless utf8 is
+// null: then only whether it is text, told by the same steps, without the
+// cost of writing a text nobody reads.
+bool text_of(const unsigned char *p, size_t n, std::string *utf8)
 {
-	utf8.clear();
 	n = std::min(n, readme_max);
 	// Formats told by their first bytes (signatures.cpp): patches and
 	// binaries are not text, RTF and Word documents are read for theirs.
 	const file_signature *sig = signature_of(p, n);
 	if (sig && sig->kind == content_rtf)
-		return rtf_text(p, n, utf8);
+		return !utf8 || rtf_text(p, n, *utf8);
 	if (sig && sig->kind == content_compound) {
 		// A compound file is a Word document when it holds the stream
 		// WordDocument; spreadsheets and installers are compound files too.
@@ -773,19 +777,26 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 		const unsigned char *end = p + n;
 		if (std::search(p, end, name, name + sizeof name - 1) == end)
 			return false;
-		doc_text(p, n, utf8);
+		if (utf8)
+			doc_text(p, n, *utf8);
 		return true;
 	}
 	if (sig)
 		return false;
 	if (int order = utf16_order(p, n)) {
-		if (utf16_text(p, n, order == 1, utf8))
+		// Whether it is text is told by its decoding: a rare file, decoded
+		// for nothing where only that is asked.
+		string scratch;
+		string &out = utf8 ? *utf8 : scratch;
+		if (utf16_text(p, n, order == 1, out))
 			return true;
-		utf8.clear();
+		out.clear();
 		return false;
 	}
 	if (!text_bytes(p, n))
 		return false;
+	if (!utf8)
+		return true;
 	size_t bom = starts_with(p, n, "\xEF\xBB\xBF", 3) ? 3 : 0;
 	coding c = bom ? coding::utf8 : guess(p, n);
 	if (looks_html(p, n)) {
@@ -793,10 +804,23 @@ bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
 			html_charset(p, n, c);
 		string raw;
 		decode(p + bom, n - bom, c, raw);
-		utf8 = html_strip(raw);
+		*utf8 = html_strip(raw);
 		return true;
 	}
-	decode(p + bom, n - bom, c, utf8);
+	decode(p + bom, n - bom, c, *utf8);
 	return true;
+}
+
+} // namespace
+
+bool readme_text(const unsigned char *p, size_t n, std::string &utf8)
+{
+	utf8.clear();
+	return text_of(p, n, &utf8);
+}
+
+bool is_readme_text(const unsigned char *p, size_t n)
+{
+	return text_of(p, n, nullptr);
 }
 

@@ -17,6 +17,8 @@ const size_t readme_max = 4 << 20;
 // text in UTF-8/UTF-16/Shift-JIS/EUC-JP/CP1252, RTF, HTML, Word 97 .doc), or
 // not (a binary, a PDF, ...). On true, utf8 holds the text as UTF-8.
 bool readme_text(const unsigned char *p, size_t n, std::string &utf8);
+// What readme_text returns, without writing the text.
+bool is_readme_text(const unsigned char *p, size_t n);
 
 // The code point of the UTF-8 sequence at p (n bytes left), with its
 // length in len; len is 0 where the bytes are not strict UTF-8 (overlong,
