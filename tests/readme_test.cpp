@@ -459,8 +459,11 @@ TEST(readme, text)
 	for (const text_case &row : texts) {
 		SCOPED_TRACE(row.name);
 		std::string utf8 = "stale";
-		bool text = readme_text(reinterpret_cast<const unsigned char *>(row.bytes.data()), row.bytes.size(), utf8);
+		const unsigned char *p = reinterpret_cast<const unsigned char *>(row.bytes.data());
+		bool text = readme_text(p, row.bytes.size(), utf8);
 		EXPECT_EQ(text, row.text);
+		// Told without the text, as for a readme of another patch's folder.
+		EXPECT_EQ(is_readme_text(p, row.bytes.size()), row.text);
 		if (row.text) {
 			EXPECT_NE(utf8.find(row.has), std::string::npos) << utf8;
 		}
