@@ -6,6 +6,7 @@
 #include "apply.h"
 #include "patch.h"
 #include "run.h"
+#include "zip.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -124,6 +125,13 @@ std::string readme_naming(const std::string &rom, const char *before = "Your ROM
 	return std::string(before) + crc_hex(rom) + "\n";
 }
 
+const std::string unheadered_readme = "Apply this patch only to an unheadered ROM.\n";
+// A Word 2007 readme: a zip of XML, its sentence in two runs.
+const std::string docx = zip_of(
+	{{"[Content_Types].xml", "<Types/>"},
+	 {"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>Apply this patch only to an </w:t></w:r><w:r>"
+	                       "<w:t>unheadered ROM.</w:t></w:r></w:p></w:body></w:document>", 8}});
+
 const char *const made_for_line = "made for a ROM";
 
 const std::vector<apply_case> cases = {
@@ -183,6 +191,26 @@ const std::vector<apply_case> cases = {
 	{"another patched result named", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", "After patching: CRC32 01234567\n"}}, 0,
 	 "warning: the result has none of the hashes", out_is::written, false, false, without, rom_bare},
+
+	// a release's archive and a document, read as ips-header-check reads them
+	{"a release's zip names another ROM", {"--release", "r.zip", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", other}, {"r.zip", zip_of({{"p.ips", without}, {"readme.txt", readme_naming(rom_bare), 8}})}},
+	 4, "rom: does not match the CRC32 " + crc_hex(rom_bare) + " of the ROM to patch (readme.txt:", out_is::absent},
+	{"a release's zip whose readme tells", {"--release", "r.zip", "p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", unknown}, {"rom.smc", rom_hdr}, {"r.zip", zip_of({{"docs/readme.txt", unheadered_readme, 8}})}}, 0,
+	 "  without: r.zip/docs/readme.txt: \"Apply this patch only to an unheadered ROM.\"", out_is::written, false, true,
+	 unknown, rom_hdr},
+	{"a Word readme", {"--release", "readme.docx", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare}, {"readme.docx", docx}}, 0,
+	 "made for a ROM without the 512-byte header", out_is::written, false, false, unknown, rom_bare},
+	{"a release's zip that cannot be read", {"--release", "r.zip", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"r.zip", std::string("PK\x03\x04", 4)}}, 3,
+	 "cannot read archive r.zip: it is cut short or damaged", out_is::absent},
+	// The patch's name is evidence without a release too: here it stops
+	// the bytes' verdict, and nothing is written.
+	{"the patch's name against its bytes", {"p [headerless].ips", "rom.sfc", "out.sfc"},
+	 {{"p [headerless].ips", with}, {"rom.sfc", rom_bare}}, 2, "  without: the name's marker \"headerless\"",
+	 out_is::absent},
 
 	// the IPS truncation extension, and other bytes after the marker
 	{"a size after the marker", {"p.ips", "rom.sfc", "out.sfc"},

@@ -10,6 +10,7 @@
 #include "message.h"
 #include "platform.h"
 #include "release.h"
+#include "releases.h"
 #include "rom.h"
 #include "verdict.h"
 
@@ -344,9 +345,18 @@ static int run(int argc, char **argv)
 		return status;
 
 	// The verdict, as ips-header-check gives it.
-	judgement j = judge(e);
-	if (!release.empty())
-		j = combine(j, read_release(names[0], release));
+	// The release read as ips-header-check reads it, archives and all.
+	patch_release pr;
+	std::string failed, why;
+	if (!read_patch_release(names[0], release, pr, failed, why)) {
+		static char archive_name[shown_max], why_text[shown_max];
+		return fail(exit_trouble, "cannot read archive %s: %s", shown(failed.c_str(), archive_name, sizeof archive_name),
+		            shown(why.c_str(), why_text, sizeof why_text));
+	}
+	// The patch's own name is evidence too, with a release or without.
+	release_view view = read_release(pr.patch, pr.files);
+	view.ines = view.ines || e.ines.count;
+	judgement j = combine(judge(e), view);
 	static char text[shown_max];
 	rom_header h = header_of(rom_size);
 	bool nes = id.skip == 16 || e.ines.count;
@@ -363,7 +373,7 @@ static int run(int argc, char **argv)
 
 	std::vector<named_hash> named;
 	if (!release.empty())
-		named = release_hashes(names[0], release);
+		named = release_hashes(pr.patch, pr.files);
 	rom_match m = match_rom(id, named);
 	if (!m.named && !internal_sum_note(id).empty())
 		printf("  note: %s\n", shown(internal_sum_note(id).c_str(), text, sizeof text));

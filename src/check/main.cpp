@@ -6,6 +6,7 @@
 #include "message.h"
 #include "platform.h"
 #include "release.h"
+#include "releases.h"
 #include "rom.h"
 #include "unpack.h"
 #include "verdict.h"
@@ -207,82 +208,12 @@ static int say_verdict(const judgement &j, const rom_seen &rom, const std::vecto
 	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
 }
 
-// Whether the file called name is an archive, by its first bytes.
-static bool is_archive(const char *name)
+// The line for an archive of the release that cannot be read.
+static int unread_archive(const std::string &failed, const std::string &why)
 {
-	unsigned char head[8];
-	int fd = open_for_size(name);
-	if (fd < 0)
-		return false;
-	long got = read_file(fd, head, sizeof head);
-	close_file(fd);
-	return got > 0 && packing_of(head, size_t(got)) != pack_none;
-}
-
-// A file whole, up to the largest entry an archive's is compared with.
-static bool read_whole(const char *name, std::vector<unsigned char> &bytes)
-{
-	int fd = open_input(name);
-	uint64_t size;
-	if (fd < 0)
-		return false;
-	bool ok = size_of(fd, size) && size <= entry_most;
-	if (ok) {
-		bytes.resize(size_t(size));
-		for (size_t got = 0; ok && got < bytes.size();) {
-			long k = read_file(fd, bytes.data() + got, bytes.size() - got);
-			ok = k > 0;
-			got += ok ? size_t(k) : 0;
-		}
-	}
-	close_file(fd);
-	return ok;
-}
-
-// The --release files: any file is read from its path, and an archive
-// gives its entries. The archive that holds the patch (mine, its bytes) as
-// one of its entries gives the rest as they are placed in it, and
-// my_path the patch's place there, so that its folder says which readmes
-// speak for it; any other archive's entries are placed in a folder of the
-// archive's name, as if unpacked beside it. An archive that cannot be read
-// is trouble, as the release it holds would be missing.
-static int release_files(const std::vector<std::string> &release, const std::vector<unsigned char> *mine,
-                         std::vector<release_file> &files, std::vector<std::vector<archive_file>> &unpacked,
-                         std::string &my_path)
-{
-	unpacked.reserve(release.size());
-	bool placed = false;
-	for (const std::string &f : release) {
-		if (!is_archive(f.c_str())) {
-			files.push_back({f, nullptr, ""});
-			continue;
-		}
-		unpacked.emplace_back();
-		std::vector<archive_file> &inside = unpacked.back();
-		std::string why;
-		static char name[shown_max], text[shown_max];
-		if (!unpack_file(f.c_str(), inside, why))
-			return trouble("archive", say(stdout, exit_trouble, "cannot read archive %s: %s",
-			                              shown(f.c_str(), name, sizeof name), shown(why.c_str(), text, sizeof text)));
-		if (is_document(inside)) {
-			// A Word or OpenDocument readme: one file, read as one.
-			inside.clear();
-			files.push_back({f, nullptr, ""});
-			continue;
-		}
-		const archive_file *me = nullptr;
-		for (const archive_file &a : inside)
-			if (!placed && mine && a.unread.empty() && a.bytes == *mine)
-				me = &a;
-		if (me) {
-			placed = true;
-			my_path = me->path;
-		}
-		for (const archive_file &a : inside)
-			if (&a != me)
-				files.push_back({me ? a.path : f + "/" + a.path, &a.bytes, a.unread});
-	}
-	return 0;
+	static char name[shown_max], text[shown_max];
+	return trouble("archive", say(stdout, exit_trouble, "cannot read archive %s: %s",
+	                              shown(failed.c_str(), name, sizeof name), shown(why.c_str(), text, sizeof text)));
 }
 
 // A release as downloaded: each IPS patch in the archive, judged with the
@@ -303,9 +234,9 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 		               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", shown_name));
 	std::vector<release_file> extra;
 	std::vector<std::vector<archive_file>> unpacked;
-	std::string unused;
-	if (int status = release_files(release, nullptr, extra, unpacked, unused))
-		return status;
+	std::string unused, failed;
+	if (!release_files(release, nullptr, extra, unpacked, unused, failed, why))
+		return unread_archive(failed, why);
 	// The patches, by their first bytes; and those whose bytes could not be
 	// had (encrypted, say) by their name, so that none goes unsaid.
 	std::vector<size_t> patches;
@@ -506,31 +437,15 @@ static int check(int argc, char **argv)
 	if (got > 0)
 		return check_archive(names[0], patch_name, release, rom);
 
-	std::vector<named_hash> named;
-	bool any_archive = false;
-	for (const std::string &f : release)
-		any_archive = any_archive || is_archive(f.c_str());
 	// The patch's own name is evidence too, with a release or without.
-	release_view view;
-	if (any_archive) {
-		// The patch is compared with the archives' entries, to find where
-		// in one of them it is.
-		std::vector<unsigned char> mine;
-		bool held = read_whole(names[0], mine);
-		std::vector<release_file> files;
-		std::vector<std::vector<archive_file>> unpacked;
-		std::string my_path = names[0];
-		if (int status = release_files(release, held ? &mine : nullptr, files, unpacked, my_path))
-			return status;
-		release_file me{my_path, held ? &mine : nullptr, ""};
-		view = read_release(me, files);
-		if (rom.name)
-			named = release_hashes(me, files);
-	} else {
-		view = read_release(names[0], release);
-		if (rom.name && !release.empty())
-			named = release_hashes(names[0], release);
-	}
+	patch_release pr;
+	std::string failed, why;
+	if (!read_patch_release(names[0], release, pr, failed, why))
+		return unread_archive(failed, why);
+	release_view view = read_release(pr.patch, pr.files);
+	std::vector<named_hash> named;
+	if (rom.name && !release.empty())
+		named = release_hashes(pr.patch, pr.files);
 	view.ines = view.ines || ines;
 	j = combine(j, view);
 	int status = say_verdict(j, rom, named);
