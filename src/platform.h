@@ -9,31 +9,6 @@
 #include <winsock2.h> // htonl and the others
 #else
 #include <arpa/inet.h>
-// A file made whole before it takes its name: created under a name of its
-// own, written, synced and then moved onto the name it is for, so that the
-// name holds either what it held or the whole new file, never a part.
-//
-// Creates a new file at name for reading and writing; -1 and errno (EEXIST
-// among them) when it cannot, or when something is there already.
-int create_new(const char *name);
-// Sets the size of the regular file open as fd, cutting it or adding zeros.
-bool resize_file(int fd, uint64_t size);
-// Moves the file at from onto to, in the same folder. Without replace, a
-// file at to stays as it is and the move fails with EEXIST, at the moment
-// of the move and not only before it. Once it returns true, the move is on
-// the disk where the folder can be synced; where it cannot, a crash may
-// undo the move, never leave part of a file under to.
-bool move_file(const char *from, const char *to, bool replace);
-// Removes the file at name; false and errno when it cannot.
-bool remove_file(const char *name);
-// While name is set, being ended by an interrupt, a hang-up or a
-// termination request first closes fd (when it is not -1), on which the file
-// is open, and removes the file at name, so that a file half made is not left
-// behind; null stops that. name must stay valid. Windows cannot remove a
-// file that is open, hence the close; the same limits hold there as for
-// guard_output.
-void guard_temp(const char *name, int fd);
-
 #endif
 
 #include <cstddef>
@@ -132,6 +107,10 @@ bool resize_file(int fd, uint64_t size);
 bool move_file(const char *from, const char *to, bool replace);
 // Removes the file at name; false and errno when it cannot.
 bool remove_file(const char *name);
+// Whether the name is itself a link to elsewhere, not followed: a symbolic
+// link, dangling or not (on Windows, a symbolic link or a junction). Moving a file onto such a name replaces the link, not what it
+// points to.
+bool is_link(const char *name);
 // While name is set, being ended by an interrupt, a hang-up or a
 // termination request first closes fd (when it is not -1), on which the file
 // is open, and removes the file at name, so that a file half made is not left

@@ -268,3 +268,9 @@ bool remove_file(const char *name)
 {
 	return unlink(name) == 0;
 }
+
+bool is_link(const char *name)
+{
+	struct stat st;
+	return lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}

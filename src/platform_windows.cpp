@@ -334,3 +334,18 @@ bool remove_file(const char *name)
 	free(w);
 	return ok;
 }
+
+// By the reparse point's tag: a file that a cloud service keeps on demand
+// is a reparse point too, and no link.
+bool is_link(const char *name)
+{
+	wchar_t *w = wide_of(name);
+	WIN32_FIND_DATAW d;
+	HANDLE h = w ? FindFirstFileW(w, &d) : INVALID_HANDLE_VALUE;
+	free(w);
+	if (h == INVALID_HANDLE_VALUE)
+		return false;
+	FindClose(h);
+	return (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+	       (d.dwReserved0 == IO_REPARSE_TAG_SYMLINK || d.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+}

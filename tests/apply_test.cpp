@@ -118,7 +118,15 @@ struct apply_case {
 	std::string rom = "";
 	std::vector<std::string> wrapper = {};
 	std::string has_on_windows = ""; // where Windows says it otherwise
+	std::vector<file> links = {};    // symbolic links: each name and where it points
 };
+
+// Whether the program is the WebAssembly build, run by node: its runner
+// copies the folder's files in and out, and knows no links.
+bool wasm_program()
+{
+	return command.back().ends_with(".js");
+}
 
 std::string readme_naming(const std::string &rom, const char *before = "Your ROM should have CRC32: ")
 {
@@ -246,6 +254,19 @@ const std::vector<apply_case> cases = {
 	{"OUT is a folder", {"--force", "p.ips", "rom.sfc", "."}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
 	 "output . exists and is not a regular file", out_is::absent, false, false, "", "", {},
 	 "cannot use output .: Permission denied"}, // a folder cannot be opened there
+	// A link as OUT is neither replaced nor written through, with --force or
+	// without, dangling or not.
+	{"OUT a link to a file, --force", {"--force", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"mine.sfc", "mine"}}, 3,
+	 "output out.sfc is a symbolic link: not written, nor what it points to", out_is::kept, false, false, "", "", {},
+	 "", {{"out.sfc", "mine.sfc"}}},
+	{"OUT a link to a device, --force", {"--force", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "output out.sfc is a symbolic link: not written, nor what it points to", out_is::kept, false, false, "", "", {},
+	 "", {{"out.sfc", "/dev/null"}}},
+	{"OUT a dangling link", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
+	 "output out.sfc is a symbolic link: not written, nor what it points to", out_is::kept, false, false, "", "", {},
+	 "", {{"out.sfc", "none.sfc"}}},
 	{"OUT in a folder that is not there", {"p.ips", "rom.sfc", "none/out.sfc"},
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "cannot create a file beside output none/out.sfc", out_is::absent},
 
@@ -299,11 +320,17 @@ void run_case(const apply_case &c)
 	for (const std::string &a : c.args)
 		if (a.compare(0, 5, "/dev/") == 0 && windows_program())
 			return; // a device of this system is no file of Windows
+	if (!c.links.empty() && (windows_program() || wasm_program()))
+		return; // links of this system, which Wine and the page's runner follow
 	scratch_dir tmp;
 	std::vector<std::string> known;
 	for (const file &f : c.files) {
 		spit(tmp.path + "/" + f.name, f.bytes);
 		known.push_back(f.name);
+	}
+	for (const file &l : c.links) {
+		ASSERT_EQ(symlink(l.bytes.c_str(), (tmp.path + "/" + l.name).c_str()), 0) << l.name;
+		known.push_back(l.name);
 	}
 	result r = run(tmp.path, c.args, report_to::pipe, c.wrapper);
 	EXPECT_EQ(r.status, c.status) << r.report << r.errors;
@@ -329,6 +356,11 @@ void run_case(const apply_case &c)
 		if (!(c.out == out_is::written && f.name == out)) {
 			EXPECT_EQ(slurp(tmp.path + "/" + f.name), f.bytes) << f.name;
 		}
+	}
+	for (const file &l : c.links) {
+		char to[4096];
+		ssize_t n = readlink((tmp.path + "/" + l.name).c_str(), to, sizeof to);
+		EXPECT_EQ(n < 0 ? "not a link" : std::string(to, size_t(n)), l.bytes) << l.name;
 	}
 	if (c.out == out_is::written)
 		known.push_back(out);

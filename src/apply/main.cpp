@@ -173,8 +173,16 @@ static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id)
 // OUT: never a file given as input, under any name or link, nor one that
 // exists, unless --force, and then only a regular file. The move into place
 // replaces only OUT's name, never what another name of the file holds.
+//
+// Nor a symbolic link, dangling or not: the move would put a file where the
+// link was, which is not what a link given as OUT asks for; and writing
+// through it instead would write wherever it points, a device or a file of
+// anyone's (as root, /dev/stdout), past the checks made here on its name.
+// The user names the file itself.
 static int check_out(const std::vector<const char *> &names, const std::vector<std::string> &release, bool force)
 {
+	if (is_link(names[2]))
+		return fail(exit_trouble, "output %s is a symbolic link: not written, nor what it points to", out_name);
 	int ofd = open_for_size(names[2]);
 	if (ofd < 0 && errno == ENOENT)
 		return 0;
