@@ -169,6 +169,11 @@ const std::vector<apply_case> cases = {
 	 {{"p.ips", with}, {"rom.sfc", rom_bare}}, 0, "applying:", out_is::written, true, false, with, rom_bare},
 	{"--made-for something else", {"--made-for", "maybe", "p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", with}, {"rom.sfc", rom_bare}}, 3, "usage: ", out_is::absent},
+	{"--made-for twice, differing", {"--made-for", "with", "--made-for=without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare}}, 3, "usage: ", out_is::absent},
+	{"--made-for twice, agreeing", {"--made-for", "with", "--made-for=with", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare}}, 0, "made for a ROM with the 512-byte header, as --made-for says",
+	 out_is::written, true, false, unknown, rom_bare},
 	{"a ROM of no header size", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", with}, {"rom.sfc", rom_bare + "x"}}, 2,
 	 "nothing written: the ROM's size does not tell", out_is::absent},
 

@@ -307,12 +307,11 @@ static int run(int argc, char **argv)
 			release.push_back(a + 10);
 		else if (options && ((strcmp(a, "--made-for") == 0 && i + 1 < argc && (value = argv[++i])) ||
 		                     (strncmp(a, "--made-for=", 11) == 0 && (value = a + 11)))) {
-			if (strcmp(value, "with") == 0)
-				made_for = points_with;
-			else if (strcmp(value, "without") == 0)
-				made_for = points_without;
-			else
+			int said = strcmp(value, "with") == 0 ? points_with : strcmp(value, "without") == 0 ? points_without : -1;
+			// Given twice, the two must agree: the last is not taken over the first.
+			if (said < 0 || (made_for >= 0 && said != made_for))
 				return usage(me, exit_trouble);
+			made_for = said;
 		} else if (options && strncmp(a, "--", 2) == 0)
 			return usage(me, exit_trouble);
 		else
