@@ -397,6 +397,32 @@ TEST(apply, cut_at_every_length_writes_nothing)
 	}
 }
 
+TEST(apply, a_lost_report_leaves_out_whole)
+{
+	// OUT is in place before the report is delivered: it stays, whole, and
+	// the status and one line on standard error say the report was lost.
+	struct {
+		const char *name;
+		report_to to;
+		bool unix_only;
+	} const rows[] = {{"a full device", report_to::full, false}, {"standard output closed", report_to::closed, true}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		if (wasm_program() || (row.unix_only && windows_program()))
+			continue; // node, or Wine, holds the program's standard output
+		scratch_dir tmp;
+		spit(tmp.path + "/p.ips", without);
+		spit(tmp.path + "/rom.sfc", rom_bare);
+		result r = run(tmp.path, {"p.ips", "rom.sfc", "out.sfc"}, row.to);
+		EXPECT_EQ(r.status, 3);
+		EXPECT_EQ(r.errors.compare(0, 31, "cannot write to standard output"), 0) << r.errors;
+		EXPECT_NE(r.errors.find("; output out.sfc is written whole\n"), std::string::npos) << r.errors;
+		EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+		EXPECT_EQ(slurp(tmp.path + "/out.sfc"), expected(without, rom_bare, false, false));
+		EXPECT_EQ(leftovers(tmp.path, {"p.ips", "rom.sfc", "out.sfc"}), std::vector<std::string>{});
+	}
+}
+
 // Random patches and ROMs: every row, against the tests' applier.
 struct gen {
 	std::mt19937_64 rng;

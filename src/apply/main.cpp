@@ -474,8 +474,15 @@ int main(int argc, char **argv)
 	setvbuf(stdout, out, _IOFBF, sizeof out);
 	int status = run(argc, argv);
 	errno = 0;
-	if (fflush(stdout) != 0 || ferror(stdout))
-		return say(stderr, status == exit_written ? exit_trouble : status, "cannot write to standard output%s",
-		           reason(errno));
+	if (fflush(stdout) != 0 || ferror(stdout)) {
+		// The report is lost, not the file: OUT, once in place, is whole and
+		// synced, and with --force what it replaced is gone already, so that
+		// removing it would leave the user neither. The status says that the
+		// report was not delivered; the line, that OUT is there.
+		if (status == exit_written)
+			return say(stderr, exit_trouble, "cannot write to standard output%s; output %s is written whole",
+			           reason(errno), out_name);
+		return say(stderr, status, "cannot write to standard output%s", reason(errno));
+	}
 	return status;
 }
