@@ -99,6 +99,9 @@ const std::string rom_bare = noise(0x100000, 1);
 const std::string rom_hdr = std::string(header, '\x11') + rom_bare;
 const std::string other = noise(0x100000, 2);
 const std::string nes_rom = std::string("NES\x1a", 4) + noise(0x8000 + 12, 3);
+// Writes a NES ROM's 16-byte header at 0, and a byte of its game.
+const std::string nes_patch = magic + plain(0, std::string("NES\x1a\x02\x01", 6) + std::string(10, 0)) +
+                              plain(0x4010, "\xea") + marker;
 
 struct file {
 	std::string name, bytes;
@@ -235,6 +238,14 @@ const std::vector<apply_case> cases = {
 	{"a size after the marker, for a header the ROM lacks", {"p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", with + be24(0x80200)}, {"rom.sfc", rom_bare}}, 0, "the patch sets the result's size: 524,288",
 	 out_is::written, true, false, with + be24(0x80200), rom_bare},
+	{"a size after the marker, under half the ROM", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without + be24(0x7FFFF)}, {"rom.sfc", rom_bare}}, 0,
+	 "warning: that is less than half the ROM's 1,048,576 bytes; the file is written as the patch says",
+	 out_is::written, false, false, without + be24(0x7FFFF), rom_bare},
+	{"one record", {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", magic + plain(0x2345, "ab") + marker}, {"rom.sfc", rom_bare}}, 0,
+	 "wrote out.sfc: 1,048,576 bytes, 1 record applied\n", out_is::written, false, false,
+	 magic + plain(0x2345, "ab") + marker, rom_bare},
 	{"other bytes after the marker", {"p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", without + "junk"}, {"rom.sfc", rom_bare}}, 0, "note: 4 bytes after the patch's end marker",
 	 out_is::written, false, false, without, rom_bare},
@@ -289,6 +300,35 @@ const std::vector<apply_case> cases = {
 	{"a NES ROM: as it is, whatever the verdict", {"p.ips", "rom.nes", "out.nes"},
 	 {{"p.ips", unknown}, {"rom.nes", nes_rom}}, 0, "a NES patch or ROM: the 512-byte header is not its matter",
 	 out_is::written, false, false, unknown, nes_rom},
+	{"a NES ROM's size, said once", {"p.ips", "rom.nes", "out.nes"}, {{"p.ips", unknown}, {"rom.nes", nes_rom}}, 0,
+	 "ROM rom.nes: 32,784 bytes, with an iNES header\n", out_is::written, false, false, unknown, nes_rom},
+	{"a NES patch on a ROM with an iNES header", {"p.ips", "rom.nes", "out.nes"},
+	 {{"p.ips", nes_patch}, {"rom.nes", nes_rom}}, 0, "applying: the patch as it is", out_is::written, false, false,
+	 nes_patch, nes_rom},
+	{"a NES patch on a SNES ROM", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", nes_patch}, {"rom.sfc", rom_bare}}, 4,
+	 "nothing written: the patch writes a NES ROM's iNES header, and ROM rom.sfc begins with none: not the ROM the "
+	 "patch is for",
+	 out_is::absent},
+	{"a NES patch on a SNES ROM, forced", {"--force", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", nes_patch}, {"rom.sfc", rom_bare}}, 0, "warning: the patch writes a NES ROM's iNES header",
+	 out_is::written, false, false, nes_patch, rom_bare},
+
+	// the smallest SNES ROM is 32 KiB, as ips-header-check says
+	{"a ROM under 32 KiB", {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare.substr(0, 0x7C00)}}, 3,
+	 "ROM rom.sfc is smaller than 32 KiB: too small for a SNES ROM", out_is::absent},
+	{"a ROM under 32 KiB with a header", {"--made-for", "without", "p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", unknown}, {"rom.smc", rom_hdr.substr(0, 0x7E00)}}, 3,
+	 "ROM rom.smc is smaller than 32 KiB: too small for a SNES ROM", out_is::absent},
+	{"a ROM of 32 KiB", {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", unknown}, {"rom.sfc", rom_bare.substr(0, 0x8000)}}, 0, "applying: the patch as it is",
+	 out_is::written, false, false, unknown, rom_bare.substr(0, 0x8000)},
+	{"a small NES ROM with its header", {"p.ips", "rom.nes", "out.nes"},
+	 {{"p.ips", unknown}, {"rom.nes", nes_rom.substr(0, 16 + 0x6000)}}, 0, "applying: the patch as it is",
+	 out_is::written, false, false, unknown, nes_rom.substr(0, 16 + 0x6000)},
+	{"a small ROM that begins as a NES ROM, not named one", {"p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", nes_patch}, {"rom.sfc", nes_rom.substr(0, 16 + 0x6000)}}, 3,
+	 "ROM rom.sfc is smaller than 32 KiB: too small for a SNES ROM", out_is::absent},
 
 	// the options
 	{"--help", {"--help"}, {}, 0, "usage: ", out_is::absent},
@@ -473,7 +513,7 @@ TEST(apply, property_every_row_against_the_tests_applier)
 		uint64_t seed = seed0 + k;
 		gen g(seed);
 		bool made_with = g.below(2), rom_with = g.below(2);
-		uint32_t game = uint32_t(1 + g.below(64)) * 1024;
+		uint32_t game = uint32_t(32 + g.below(33)) * 1024; // a SNES ROM's sizes, from the smallest
 		std::string rom = (rom_with ? g.bytes(header) : "") + g.bytes(game);
 		std::string patch = g.patch(uint32_t(rom.size()));
 		SCOPED_TRACE("IPS_SEED=" + std::to_string(seed) + " IPS_CASES=1");

@@ -336,6 +336,10 @@ const identity_case identities[] = {
 	 "rom: does not match the CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"p.ips: apply to the "
 	 "original ROM, CRC32 " + crc_hex(game) + "\"): its CRC32 is " + crc_hex(other_game) + "; another revision: it "
 	 "has the CRC32 " + crc_hex(other_game) + " named for p-rev1.ips", "", 1, {{"p-rev1.ips", without}}},
+	{"named in the release's zip", game, "",
+	 "rom: matches the readme's CRC32 " + crc_hex(game) + " of the ROM to patch (readme.txt: \"Original ROM: CRC32 " +
+		 crc_hex(game) + "\")", "", 1,
+	 {{"r.zip", zip_of({{"p.ips", without, 8}, {"readme.txt", "Original ROM: CRC32 " + crc_hex(game) + "\n", 8}})}}},
 	// what names no ROM to patch
 	{"a changelog's CRC", game, "Changelog\nv1.1: CRC32 " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},
 	{"the patch's own CRC", game, "Patch CRC32: " + crc_hex(game) + "\n", "ROM rom.sfc", "rom:"},

@@ -167,6 +167,11 @@ static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id)
 	close_file(rfd);
 	if (!read)
 		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
+	// As ips-header-check says of it; a NES ROM with its header has sizes
+	// of its own, and takes its patch as it is.
+	if (rom_size < rom_smallest && id.skip != 16)
+		return fail(exit_trouble, "ROM %s is smaller than %s: too small for a SNES ROM", rom_name,
+		            size_words(rom_smallest).c_str());
 	return 0;
 }
 
@@ -387,10 +392,12 @@ static int run(int argc, char **argv)
 	if (m.named)
 		printf("%s\n", shown(rom_line(id, m, named).c_str(), text, sizeof text));
 	printf("ROM %s: %s bytes", rom_name, grouped(rom_size).c_str());
-	if (h == rom_with && !nes)
+	if (nes)
+		puts(id.skip == 16 ? ", with an iNES header" : "");
+	else if (h == rom_with)
 		printf(", %s plus a 512-byte copier header\n", size_words(rom_size - header_size).c_str());
-	else if (h == rom_without || nes)
-		printf(", %s%s\n", size_words(rom_size).c_str(), nes ? "" : ", no copier header");
+	else if (h == rom_without)
+		printf(", %s, no copier header\n", size_words(rom_size).c_str());
 	else
 		puts(", neither a whole number of KiB nor that plus 512");
 
@@ -422,6 +429,17 @@ static int run(int argc, char **argv)
 	if (m.named && !m.hit && !force)
 		return fail(exit_not_named, "nothing written: not the ROM the release names; --force writes it all the "
 		                            "same%s", "");
+	// A patch that writes a NES ROM's header at 0 is for a NES ROM, which
+	// begins with one: on any other it would write that header over the
+	// game's first bytes.
+	if (e.ines.count && !id.ines) {
+		if (!force)
+			return fail(exit_not_named, "nothing written: the patch writes a NES ROM's iNES header, and ROM %s "
+			                            "begins with none: not the ROM the patch is for; --force writes it all the "
+			                            "same%s", rom_name);
+		puts("warning: the patch writes a NES ROM's iNES header, and the ROM begins with none; written as "
+		     "--force says");
+	}
 	apply_row row = nes ? row_as_is : row_of(way == points_with, h == rom_with);
 	printf("applying: %s\n", row_words[row]);
 	applied_patch a;
@@ -431,10 +449,16 @@ static int run(int argc, char **argv)
 
 	if (a.truncated)
 		printf("the patch sets the result's size: %s bytes\n", grouped(a.size).c_str());
+	// Written as the patch says; but a patch for this game seldom throws
+	// away most of it, and one for another game, or mangled, may.
+	if (a.truncated && a.size < rom_size / 2)
+		printf("warning: that is less than half the ROM's %s bytes; the file is written as the patch says\n",
+		       grouped(rom_size).c_str());
 	if (a.trailing)
 		printf("note: %s bytes after the patch's end marker are no part of it: ignored\n",
 		       grouped(a.trailing).c_str());
-	printf("wrote %s: %s bytes, %s records applied", out_name, grouped(a.size).c_str(), grouped(a.records).c_str());
+	printf("wrote %s: %s bytes, %s record%s applied", out_name, grouped(a.size).c_str(), grouped(a.records).c_str(),
+	       a.records == 1 ? "" : "s");
 	if (a.dropped || a.clipped)
 		printf(" (%s dropped and %s clipped, in the header the ROM lacks)", grouped(a.dropped).c_str(),
 		       grouped(a.clipped).c_str());

@@ -65,10 +65,6 @@ static int trouble(const char *kind, int status)
 	return status;
 }
 
-// The smallest SNES ROM is 32 KiB, one bank: a smaller file is no ROM of
-// either kind, and advice for it would be advice for something else.
-static const uint64_t smallest_rom = 32 * 1024;
-
 // The last line, for the ROM at hand: [verdict][what its size says].
 static const char *const advice[3][3] = {
 	{"for this ROM: use the patch as it is", "for this ROM: convert the patch with ips-headerless first",
@@ -190,7 +186,7 @@ static int say_verdict(const judgement &j, const rom_seen &rom, const std::vecto
 	if (rom_name) {
 		rom_header h = header_of(size);
 		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
-		if (size < smallest_rom) {
+		if (size < rom_smallest) {
 			puts("too small for a SNES ROM");
 			tell("rom\t%llu\tsmall", (unsigned long long)size);
 		} else {

@@ -18,10 +18,15 @@ static const uint32_t snes_header_len = 0x20;
 
 // A ROM's size holds a whole number of KiB with no header, that plus 512
 // with one; a .nes file begins "NES" 1A when it has its 16-byte header.
+static bool begins_ines(const unsigned char *head, size_t n)
+{
+	return n >= 16 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' && head[3] == 0x1A;
+}
+
 static uint32_t skip_of(uint64_t size, bool is_nes, const unsigned char *head, size_t n)
 {
 	if (is_nes)
-		return n >= 16 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' && head[3] == 0x1A ? 16 : 0;
+		return begins_ines(head, n) ? 16 : 0;
 	return size % kib == header_size ? header_size : 0;
 }
 
@@ -111,8 +116,10 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 			errno = EIO; // it shrank or grew while read
 			return false;
 		}
-		if (first)
+		if (first) {
 			id.skip = skip_of(size, is_nes, buf, size_t(got));
+			id.ines = begins_ines(buf, size_t(got));
+		}
 		first = false;
 		digest_add(whole, buf, size_t(got));
 		uint64_t from = at < id.skip ? id.skip - at : 0;

@@ -12,6 +12,9 @@
 // A larger ROM is not hashed: the largest SNES games are 6 MiB, and no
 // readme's hash is of a file of this size.
 const uint64_t rom_hash_max = 64ull << 20;
+// The smallest SNES ROM is 32 KiB, one bank: a smaller file is no ROM of
+// either kind, and advice for it would be advice for something else.
+const uint64_t rom_smallest = 32 * 1024;
 
 // The cartridge's own header, at 0x7FC0 (LoROM), 0xFFC0 (HiROM) or 0x40FFC0
 // (ExHiROM) of the game without a copier header:
@@ -32,6 +35,7 @@ struct rom_identity {
 	uint64_t size = 0;
 	bool hashed = false;   // false above rom_hash_max: only the size is known
 	uint32_t skip = 0;     // the header left out of bare: 512 (copier), 16 (iNES) or 0
+	bool ines = false;     // it begins "NES" 1A, as a NES ROM with its 16-byte header does, whatever its name
 	hashes whole;          // of the file as it is
 	hashes bare;           // without its first skip bytes (when skip is not 0)
 	snes_header snes;      // of the game, past the copier header (not for iNES)
