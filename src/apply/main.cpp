@@ -356,8 +356,8 @@ static int run(int argc, char **argv)
 	if (int status = check_out(names, release, force))
 		return status;
 
-	// The verdict, as ips-header-check gives it.
-	// The release read as ips-header-check reads it, archives and all.
+	// The verdict, as ips-header-check gives it: the release read as it
+	// reads it, archives and all.
 	patch_release pr;
 	std::string failed, why;
 	if (!read_patch_release(names[0], release, pr, failed, why)) {
