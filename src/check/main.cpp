@@ -322,7 +322,8 @@ static int unpack_into(const char *dir, int argc, char **argv)
 		ok = fprintf(list, "%s%c%s%c%s%c", a.path.c_str(), 0, a.unread.c_str(), 0, ips ? "ips" : "", 0) > 0;
 		if (ok && a.unread.empty()) {
 			FILE *f = fopen((at + std::to_string(i)).c_str(), "wb");
-			ok = f && fwrite(a.bytes.data(), 1, a.bytes.size(), f) == a.bytes.size();
+			// An empty file's bytes have no address, which fwrite may not be given.
+			ok = f && (a.bytes.empty() || fwrite(a.bytes.data(), 1, a.bytes.size(), f) == a.bytes.size());
 			ok = f && fclose(f) == 0 && ok;
 		}
 		// What is written is let go at once, so that the release is held
