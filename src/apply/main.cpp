@@ -51,17 +51,6 @@ static const char *const row_words[] = {
 	"every record moved 512 bytes later, past the ROM's header, which is kept",
 };
 
-// "1,049,088"
-static std::string grouped(uint64_t n)
-{
-	std::string d = std::to_string(n), s;
-	for (size_t i = 0; i < d.size(); i++) {
-		if (i && (d.size() - i) % 3 == 0)
-			s += ',';
-		s += d[i];
-	}
-	return s;
-}
 
 static char patch_name[shown_max], rom_name[shown_max], out_name[shown_max];
 

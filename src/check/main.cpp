@@ -76,21 +76,6 @@ static const char *const advice[3][3] = {
 	 "for this ROM: neither the patch nor the ROM's size tells"},
 };
 
-// "1,049,088"
-static const char *grouped(uint64_t n)
-{
-	static char s[40];
-	char digits[24];
-	int len = snprintf(digits, sizeof digits, "%llu", (unsigned long long)n), k = 0;
-	for (int i = 0; i < len; i++) {
-		if (i && (len - i) % 3 == 0)
-			s[k++] = ',';
-		s[k++] = digits[i];
-	}
-	s[k] = 0;
-	return s;
-}
-
 static const char usage_line[] = "usage: %s [--rules] [--release <file>]... <patch.ips | release.zip> [<rom>]\n";
 
 static int usage(const char *me, int status)
@@ -185,7 +170,7 @@ static int say_verdict(const judgement &j, const rom_seen &rom, const std::vecto
 		say_identity(rom, named);
 	if (rom_name) {
 		rom_header h = header_of(size);
-		printf("ROM %s: %s bytes, ", rom_name, grouped(size));
+		printf("ROM %s: %s bytes, ", rom_name, grouped(size).c_str());
 		if (size < rom_smallest) {
 			puts("too small for a SNES ROM");
 			tell("rom\t%llu\tsmall", (unsigned long long)size);

@@ -129,17 +129,6 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 
 // ---- Reading the release ----
 
-// "1,049,088"
-static std::string grouped(uint64_t n)
-{
-	std::string d = std::to_string(n), s;
-	for (size_t i = 0; i < d.size(); i++) {
-		if (i && (d.size() - i) % 3 == 0)
-			s += ',';
-		s += d[i];
-	}
-	return s;
-}
 
 // A readme's sentence as a clue quotes it: the reader has already put it
 // on one line and cut it short around what it says.

@@ -3,6 +3,7 @@
 #include "charsets.h"
 #include "platform.h"
 #include "text.h"
+#include "verdict.h"
 
 #include <zlib.h>
 // After zlib.h, which it needs.
@@ -56,17 +57,6 @@ uint64_t u64(const unsigned char *p)
 bool at_sig(const unsigned char *p, size_t n, uint64_t at, uint32_t sig, size_t len)
 {
 	return at <= n && n - at >= len && u32(p + at) == sig;
-}
-
-std::string grouped(uint64_t v)
-{
-	std::string d = std::to_string(v), s;
-	for (size_t i = 0; i < d.size(); i++) {
-		if (i && (d.size() - i) % 3 == 0)
-			s += ',';
-		s += d[i];
-	}
-	return s;
 }
 
 std::string mib(uint64_t v)

@@ -36,6 +36,17 @@ std::string size_words(uint64_t size)
 	return s;
 }
 
+std::string grouped(uint64_t n)
+{
+	std::string d = std::to_string(n), s;
+	for (size_t i = 0; i < d.size(); i++) {
+		if (i && (d.size() - i) % 3 == 0)
+			s += ',';
+		s += d[i];
+	}
+	return s;
+}
+
 rom_header header_of(uint64_t size)
 {
 	if (size % 1024 == 512)

@@ -174,4 +174,7 @@ rom_header header_of(uint64_t size);
 // "4 MiB", "1.5 MiB", "512 KiB": a size in plain words.
 std::string size_words(uint64_t size);
 
+// The number with its thousands marked: "1,049,088".
+std::string grouped(uint64_t n);
+
 #endif

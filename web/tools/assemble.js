@@ -43,8 +43,8 @@ export function bundle(root, virtual = {}) {
     }
     const exported = [...source.matchAll(EXPORT)].map(m => m[1]);
     exports.set(key, exported);
-    let body = source.replace(IMPORT, (all, names, spec) => {
-      const dep = virtual[spec] !== undefined ? spec : path.resolve(path.dirname(key), spec);
+    let body = source.replace(IMPORT, (all, names, from) => {
+      const dep = virtual[from] !== undefined ? from : path.resolve(path.dirname(key), from);
       return 'const {' + names.replace(/\s+as\s+/g, ': ') + '} = ' + id(dep) + ';';
     }).replace(/^export\s+/gm, '').replace(/^'use strict';\n/m, '');
     if (/^\s*(import|export)\b/m.test(body))
