@@ -215,6 +215,8 @@ const reading_case readings[] = {
 	{"don't remove the header", "Don't remove the header.", "with"},
 	{"no need to remove", "No need to remove the header.", "with"},
 	{"don't forget to remove", "Don't forget to remove the header!", "without"},
+	{"German: a removal negated after its object", "Bitte entfernen Sie den Header nicht, bevor Sie patchen.", "with"},
+	{"German: a removal", "Entfernen Sie den Header, bevor Sie patchen.", "without"},
 	{"described with its header, told to lose it",
 	 "The original ROM is 1,049,088 bytes with its header; take the header off before you patch.", "without"},
 	{"remove it if there is one", "Remove the header if there is one.", "without"},

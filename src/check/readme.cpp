@@ -784,6 +784,10 @@ pointing order(const sentence &x)
 		}
 		if (!lead)
 			continue;
+		// A negation that follows the verb turns it too: "Entfernen Sie den
+		// Header nicht", "N'enlevez pas le header".
+		for (size_t k = i + 1; k < to && k <= i + 6; k++)
+			negations += x.is(k, p_post_negation);
 		pointing w = x.is(i, p_removal) ? points_without : points_with;
 		if (negations % 2)
 			w = opposite(w);
