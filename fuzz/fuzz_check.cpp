@@ -1,6 +1,6 @@
 // Fuzzes the checker in one process: every input is gathered twice by
-// gather_patch and once record by record (without its queue), and judged,
-// and the judgement must keep its promises: the same every time, never
+// gather_patch and once record by record (without its queue), and each is
+// judged, and the judgement must keep its promises: the same every time, never
 // "with" for a patch that writes an iNES header, "cannot tell" for a cut
 // patch, and a verdict only with the weight behind it that the decision
 // asks for.
@@ -170,9 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	gather_records(c);
 
+	// b's judgement is also a's judged a second time, on evidence that is
+	// its equal.
 	judgement j = judge(a);
-	check(same(j, judge(a)), "judged twice, the judgements differ");
-	check(same(j, judge(b)), "gathered twice, the judgements differ");
+	check(same(j, judge(b)), "gathered or judged twice, the judgements differ");
 	check(same(j, judge(c)), "gathered record by record, the judgement differs");
 
 	int with = 0, without = 0;

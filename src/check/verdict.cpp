@@ -1253,9 +1253,10 @@ static unsigned header_chance(const evidence &e, int map)
 // once, however many records write it.
 template <int first, int last> static void writes_parts(const measures &m, const reading &r, findings &out)
 {
-	for (int map = 0; map < n_maps; map++)
+	for (int map = 0; map < n_maps; map++) {
+		const bool by_chance = header_chance(m.e, map) > 0;
 		for (int k = first; k <= last; k++) {
-			if (k != checksum_part && header_chance(m.e, map) > 0)
+			if (k != checksum_part && by_chance)
 				continue;
 			const sighting &s = of(m.e.parts[k][map], r);
 			if (s.count)
@@ -1263,6 +1264,7 @@ template <int first, int last> static void writes_parts(const measures &m, const
 				                   (k == checksum_part ? ", checksum and complement agreeing" : ""),
 				               1, s.first.first});
 		}
+	}
 }
 
 static void disagreeing_checksum(const measures &m, const reading &r, findings &out)
