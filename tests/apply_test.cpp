@@ -528,7 +528,7 @@ TEST(apply, property_every_row_against_the_tests_applier)
 			EXPECT_FALSE(exists(tmp.path + "/out.sfc"));
 			continue;
 		}
-		ASSERT_EQ(r.status, 0) << r.report;
+		ASSERT_EQ(r.status, 0) << r.report << r.errors;
 		written++;
 		ASSERT_EQ(slurp(tmp.path + "/out.sfc"), expected(patch, rom, made_with, rom_with)) << r.report;
 	}

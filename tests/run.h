@@ -68,7 +68,7 @@ struct result {
 
 // Runs the command with args in dir, behind the wrapper's arguments if any;
 // standard error goes to a file there.
-inline result run(const std::string &dir, const std::vector<std::string> &args, report_to to,
+inline result run_once(const std::string &dir, const std::vector<std::string> &args, report_to to,
                   const std::vector<std::string> &wrapper = {})
 {
 	int fd[2];
@@ -128,6 +128,26 @@ inline result run(const std::string &dir, const std::vector<std::string> &args, 
 	waitpid(pid, &ws, 0);
 	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
 	r.errors = slurp(dir + "/stderr.txt");
+	return r;
+}
+
+// As run_once, but a run that Wine failed to start is run again. With its
+// output in a pipe and its errors in a file, none of the programs ends with
+// status 1 having printed nothing, or only Wine's own words; once in some
+// thousand runs on a busy machine Wine did.
+inline result run(const std::string &dir, const std::vector<std::string> &args, report_to to,
+                  const std::vector<std::string> &wrapper = {})
+{
+	auto wine_failed = [&](const result &r) {
+		return to == report_to::pipe && windows_program() && r.status == 1 && r.report.empty() &&
+		       (r.errors.empty() || r.errors.compare(0, 4, "wine") == 0);
+	};
+	result r = run_once(dir, args, to, wrapper);
+	for (int again = 0; again < 2 && wine_failed(r); again++) {
+		fprintf(stderr, "Wine ended with status 1 and printed %s; run again\n",
+		        r.errors.empty() ? "nothing" : r.errors.c_str());
+		r = run_once(dir, args, to, wrapper);
+	}
 	return r;
 }
 
