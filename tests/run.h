@@ -69,7 +69,7 @@ struct result {
 // Runs the command with args in dir, behind the wrapper's arguments if any;
 // standard error goes to a file there.
 inline result run_once(const std::string &dir, const std::vector<std::string> &args, report_to to,
-                  const std::vector<std::string> &wrapper = {})
+                       const std::vector<std::string> &wrapper = {})
 {
 	int fd[2];
 	if (pipe(fd) != 0)
