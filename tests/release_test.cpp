@@ -612,6 +612,12 @@ const release_case releases[] = {
 	  {"readme.txt", "If your ROM has a header (filesize 3073 KB), apply X-header.ips.\n"
 	                 "If your ROM has no header, apply X.ips.\n"}},
 	 cannot_tell, made_with, "readme.txt: \"If your ROM has a header (filesize 3073 KB), apply X-header.ips.\""},
+	{"a statement of an IPS file that the release does not hold says nothing of this one", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "If you have the Rev 1 ROM, apply fix_rev1.ips to a headered copy.\n"}},
+	 cannot_tell, cannot_tell, ""},
+	{"the format's name, \".ips\", names no file", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Apply the .ips file to an unheadered ROM.\n"}}, cannot_tell,
+	 made_without, "readme.txt: \"Apply the .ips file to an unheadered ROM.\""},
 	{"the patch as a file of its own release", "game.ips", {{"game.ips", plain_patch}, {"./game.ips", ""}},
 	 cannot_tell, cannot_tell, ""},
 };

@@ -1121,6 +1121,16 @@ std::vector<size_t> ties(const sentence &x, const std::vector<name_info> &names,
 	return out;
 }
 
+// Whether a sentence names an IPS file ("fix_rev1.ips"), not the format
+// ("the .ips file"): a name's last character before the extension.
+bool names_ips_file(const string &f)
+{
+	for (size_t k = f.find(".ips"); k != string::npos; k = f.find(".ips", k + 1))
+		if (k > 0 && (alnum(f[k - 1]) || strchr("_-)]", f[k - 1])) && (k + 4 >= f.size() || !alnum(f[k + 4])))
+			return true;
+	return false;
+}
+
 // ---- The reading of one sentence ----
 
 const size_t quote_max = 200;
@@ -1246,7 +1256,10 @@ void read_sentence(string_view s, reading &r)
 		size &= v.size;
 	}
 	statement st{votes[0].way, quote(s, x.fd.at[around]), ties(x, r.names, tied_by_condition), size};
-	string key = string(1, char('0' + st.way)) + (size ? "s" : "w");
+	// "If you have Rev 1, apply fix_rev1.ips to a headered copy": a patch
+	// this release does not hold, whose ROM says nothing of this one's.
+	st.names_other = st.tied.empty() && !names_one && names_ips_file(x.fd.f);
+	string key = string(1, char('0' + st.way)) + (size ? "s" : "w") + (st.names_other ? "o" : "");
 	for (size_t i : st.tied)
 		key += "," + std::to_string(i);
 	if (r.out.size() >= statements_kept)

@@ -18,6 +18,7 @@ struct statement {
 	std::string text;          // the sentence as UTF-8, whitespace collapsed, at most ~200 bytes (cut with "…" on a character boundary), for quoting
 	std::vector<size_t> tied;  // indices into names of the patches it names or ties itself to; empty when untied
 	bool size;                 // it says so by a stated ROM size rather than in words
+	bool names_other = false;  // untied, but it names an IPS file that is none of names
 };
 
 // The statements of a readme's text (from readme_text) about the ROM its

@@ -326,17 +326,19 @@ static twin_outcome twin(std::vector<vote> &votes, const item &it, const sample 
 }
 
 // A readme's statements that speak for this patch (index 0 of the names):
-// those tied to it, or where none is, those tied to no patch (unless the
-// release names its patches by marker: then only ties count). Both ways
+// those tied to it, or where none is, those tied to no patch nor to an IPS
+// file the release does not hold (unless the release names its patches by
+// marker: then only ties count). Both ways
 // in one readme say nothing.
 static void readme(release_view &v, notes &n, const item &it, const std::string &text, const std::vector<std::string> &names,
                    const std::vector<std::string> &paths, const std::vector<pointing> &marks, bool twin_mode)
 {
 	std::vector<statement> all = readme_statements(text, names), tied, untied;
 	for (statement &s : all) {
-		if (s.tied.empty())
-			untied.push_back(s);
-		else if (std::find(s.tied.begin(), s.tied.end(), size_t(0)) != s.tied.end())
+		if (s.tied.empty()) {
+			if (!s.names_other)
+				untied.push_back(s);
+		} else if (std::find(s.tied.begin(), s.tied.end(), size_t(0)) != s.tied.end())
 			tied.push_back(s);
 	}
 	const std::vector<statement> &use = !tied.empty() ? tied : twin_mode ? tied : untied;
