@@ -4,6 +4,7 @@
 // where strace is there. Every case checks that OUT is whole or absent, and
 // that no temporary file is left.
 #include "apply.h"
+#include "delta_patch.h"
 #include "patch.h"
 #include "run.h"
 #include "zip.h"
@@ -122,6 +123,7 @@ struct apply_case {
 	std::vector<std::string> wrapper = {};
 	std::string has_on_windows = ""; // where Windows says it otherwise
 	std::vector<file> links = {};    // symbolic links: each name and where it points
+	std::string out_bytes = "";      // OUT, where the tests' IPS applier does not give it
 };
 
 // Whether the program is the WebAssembly build, run by node: its runner
@@ -142,6 +144,29 @@ const std::string docx = zip_of(
 	{{"[Content_Types].xml", "<Types/>"},
 	 {"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>Apply this patch only to an </w:t></w:r><w:r>"
 	                       "<w:t>unheadered ROM.</w:t></w:r></w:p></w:body></w:document>", 8}});
+
+
+// BPS and UPS: a hack of rom_bare, made from each form of the ROM the
+// patches of releases are made from.
+std::string hacked(const std::string &rom)
+{
+	std::string t = rom;
+	t.replace(0x7FC0, 21, "A HACK OF THE TESTS  ");
+	for (size_t i = 0x10000; i < 0x10800; i++)
+		t[i] = char(t[i] ^ 0x5A);
+	return t + noise(0x8000, 9); // grown by 32 KiB
+}
+const std::string zeros(header, '\0');
+const std::string hack = hacked(rom_bare);
+const std::string bps_bare = bps_of(rom_bare, hack, 1, "<made>by the tests</made>");
+const std::string ups_bare = ups_of(rom_bare, hack);
+const std::string bps_zeros = bps_of(zeros + rom_bare, zeros + hack, 2);
+const std::string bps_hdr = bps_of(rom_hdr, rom_hdr.substr(0, header) + hack, 3);
+std::string flipped(std::string p, size_t at)
+{
+	p[at] ^= 1;
+	return p;
+}
 
 const char *const made_for_line = "made for a ROM";
 
@@ -286,9 +311,76 @@ const std::vector<apply_case> cases = {
 	{"OUT in a folder that is not there", {"p.ips", "rom.sfc", "none/out.sfc"},
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3, "cannot create a file beside output none/out.sfc", out_is::absent},
 
+
+	// BPS and UPS: the form of the ROM that is the patch's source, by its CRC32
+	{"BPS for a ROM without, on a ROM without", {"p.bps", "rom.sfc", "out.sfc"},
+	 {{"p.bps", bps_bare}, {"rom.sfc", rom_bare}}, 0, "applying: the patch to the ROM as it is", out_is::written,
+	 false, false, "", "", {}, "", {}, hack},
+	{"BPS for a ROM without, on a ROM with", {"p.bps", "rom.smc", "out.smc"},
+	 {{"p.bps", bps_bare}, {"rom.smc", rom_hdr}}, 0,
+	 "applying: the patch to the game behind the ROM's header, which is kept", out_is::written, false, true, "", "",
+	 {}, "", {}, rom_hdr.substr(0, header) + hack},
+	{"BPS: the source named", {"p.bps", "rom.smc", "out.smc"}, {{"p.bps", bps_bare}, {"rom.smc", rom_hdr}}, 0,
+	 "  without: the game behind the ROM's 512-byte header is the BPS patch's source: 1,048,576 bytes, CRC32 " +
+	     crc_hex(rom_bare),
+	 out_is::written, false, true, "", "", {}, "", {}, rom_hdr.substr(0, header) + hack},
+	{"BPS: the target reached", {"p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", bps_bare}, {"rom.sfc", rom_bare}}, 0,
+	 "result: matches the BPS patch's target CRC32 " + crc_hex(hack), out_is::written, false, false, "", "", {}, "",
+	 {}, hack},
+	{"BPS for a header of zeros, on a ROM without", {"p.bps", "rom.sfc", "out.sfc"},
+	 {{"p.bps", bps_zeros}, {"rom.sfc", rom_bare}}, 0,
+	 "applying: the patch to the ROM behind a header of zeros, which is taken off again", out_is::written, true,
+	 false, "", "", {}, "", {}, hack},
+	{"BPS for a ROM with, on that ROM", {"p.bps", "rom.smc", "out.smc"}, {{"p.bps", bps_hdr}, {"rom.smc", rom_hdr}},
+	 0, "made for a ROM with the 512-byte header", out_is::written, true, true, "", "", {}, "", {},
+	 rom_hdr.substr(0, header) + hack},
+	{"UPS for a ROM without, on a ROM with", {"p.ups", "rom.smc", "out.smc"},
+	 {{"p.ups", ups_bare}, {"rom.smc", rom_hdr}}, 0,
+	 "applying: the patch to the game behind the ROM's header, which is kept", out_is::written, false, true, "", "",
+	 {}, "", {}, rom_hdr.substr(0, header) + hack},
+	{"UPS for a ROM without, on a ROM without", {"p.ups", "rom.sfc", "out.sfc"},
+	 {{"p.ups", ups_bare}, {"rom.sfc", rom_bare}}, 0, "result: matches the UPS patch's target CRC32 " + crc_hex(hack),
+	 out_is::written, false, false, "", "", {}, "", {}, hack},
+	// and its refusals
+	{"BPS: another ROM", {"p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", bps_bare}, {"rom.sfc", other}}, 4,
+	 "nothing written: not the ROM this patch was made from: the BPS patch's source is 1,048,576 bytes with CRC32 " +
+	     crc_hex(rom_bare) + "; ROM rom.sfc is 1,048,576 bytes with CRC32 " + crc_hex(other) +
+	     "; --force applies it all the same",
+	 out_is::absent},
+	{"BPS: another ROM with a header", {"p.bps", "rom.smc", "out.smc"},
+	 {{"p.bps", bps_bare}, {"rom.smc", rom_hdr.substr(0, header) + other}}, 4,
+	 "nothing written: not the ROM this patch was made from: the BPS patch's source is 1,048,576 bytes with CRC32 " +
+	     crc_hex(rom_bare) + "; ROM rom.smc is 1,049,088 bytes with CRC32 " +
+	     crc_hex(rom_hdr.substr(0, header) + other) + ", " + crc_hex(other) + " without its header",
+	 out_is::absent},
+	{"BPS: another ROM, forced", {"--force", "p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", bps_bare}, {"rom.sfc", other}},
+	 0, "warning: the result is not the patch's target (CRC32 " + crc_hex(hack) + "); written as --force says",
+	 out_is::written, false, false, "", "", {}, "", {}, apply_bps_test(bps_bare, other).target},
+	{"BPS: a ROM of another size, forced", {"--force", "p.bps", "rom.sfc", "out.sfc"},
+	 {{"p.bps", bps_bare}, {"rom.sfc", other + "x"}}, 4, "nothing written: not the ROM this patch was made from",
+	 out_is::absent},
+	{"BPS: a headered source, on a ROM without", {"p.bps", "rom.sfc", "out.sfc"},
+	 {{"p.bps", bps_hdr}, {"rom.sfc", rom_bare}}, 4, "nothing written: not the ROM this patch was made from",
+	 out_is::absent},
+	{"BPS: the ROM already patched", {"p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", bps_bare}, {"rom.sfc", hack}}, 4,
+	 "nothing written: ROM rom.sfc is already this patch's result (CRC32 " + crc_hex(hack) + ")", out_is::absent},
+	{"BPS: damaged", {"p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", flipped(bps_bare, 40)}, {"rom.sfc", rom_bare}}, 3,
+	 "patch p.bps: its bytes are not what its own CRC32 says: damaged or cut; nothing written", out_is::absent},
+	{"UPS: damaged, with --force", {"--force", "p.ups", "rom.sfc", "out.sfc"},
+	 {{"p.ups", flipped(ups_bare, 20)}, {"rom.sfc", rom_bare}}, 3,
+	 "patch p.ups: its bytes are not what its own CRC32 says", out_is::absent},
+	{"BPS: --made-for against its source", {"--made-for", "with", "p.bps", "rom.sfc", "out.sfc"},
+	 {{"p.bps", bps_bare}, {"rom.sfc", rom_bare}}, 2,
+	 "refused: --made-for with, but the BPS patch's source is the ROM as it is", out_is::absent},
+	{"BPS: cut inside its header", {"p.bps", "rom.sfc", "out.sfc"}, {{"p.bps", bps_bare.substr(0, 12)}, {"rom.sfc", rom_bare}},
+	 3, "patch p.bps is cut short: it ends inside its header; nothing written", out_is::absent},
+	{"an xdelta patch", {"p.xdelta", "rom.sfc", "out.sfc"},
+	 {{"p.xdelta", std::string("\xD6\xC3\xC4\x00\x00", 5)}, {"rom.sfc", rom_bare}}, 3,
+	 "patch p.xdelta is an xdelta (VCDIFF) patch, which ips-apply does not apply: apply it with xdelta3",
+	 out_is::absent},
 	// inputs
 	{"not a patch", {"rom.sfc", "p.ips", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
-	 "not an IPS patch: rom.sfc does not begin with PATCH", out_is::absent},
+	 "not an IPS, BPS or UPS patch: rom.sfc begins with none of PATCH, BPS1, UPS1", out_is::absent},
 	{"no ROM", {"p.ips", "none.sfc", "out.sfc"}, {{"p.ips", without}}, 3,
 	 "cannot open ROM none.sfc: No such file or directory", out_is::absent},
 	{"a device as the ROM", {"p.ips", "/dev/null", "out.sfc"}, {{"p.ips", without}}, 3,
@@ -390,7 +482,7 @@ void run_case(const apply_case &c)
 	for (const file &f : c.files)
 		out_is_input = out_is_input || out == f.name || out == "./" + f.name;
 	if (c.out == out_is::written) {
-		EXPECT_EQ(slurp(out_path), expected(c.patch, c.rom, c.made_with, c.rom_with));
+		EXPECT_EQ(slurp(out_path), c.out_bytes.empty() ? expected(c.patch, c.rom, c.made_with, c.rom_with) : c.out_bytes);
 		// Its hashes, as said.
 		EXPECT_NE(r.report.find("  CRC32 " + crc_hex(slurp(out_path)) + ", MD5 "), std::string::npos) << r.report;
 	} else if (c.out == out_is::absent && !out_is_input && out != "." && c.args.size() >= 3) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -132,8 +133,33 @@ static std::string hash_words(const hashes &h)
 	       hex_of(h.sha1, sizeof h.sha1);
 }
 
-// The ROM: a regular file of at most 64 MiB, its identity read once.
-static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id)
+// Reads the file open as fd, of size bytes, whole into bytes; false and
+// errno when a read fails or the file changes size under it.
+static bool load_all(int fd, uint64_t size, std::vector<unsigned char> &bytes)
+{
+	bytes.resize(size_t(size));
+	size_t got = 0;
+	while (got < bytes.size()) {
+		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+		if (k <= 0) {
+			if (k == 0)
+				errno = EIO; // it shrank while read
+			return false;
+		}
+		got += size_t(k);
+	}
+	unsigned char more;
+	if (read_file(fd, &more, 1) != 0) {
+		errno = EIO; // it grew
+		return false;
+	}
+	return true;
+}
+
+// The ROM: a regular file of at most 64 MiB, its identity read once; or,
+// given bytes, its bytes, for a patch that names its source by its CRC32.
+static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id,
+                         std::vector<unsigned char> *bytes = nullptr)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
@@ -151,14 +177,15 @@ static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id)
 		return fail(exit_trouble, "ROM %s is larger than %s: no SNES ROM is", rom_name,
 		            size_words(rom_hash_max).c_str());
 	}
-	bool read = read_rom(rfd, rom_size, is_nes_name(name), id);
+	bool read = bytes ? load_all(rfd, rom_size, *bytes) : read_rom(rfd, rom_size, is_nes_name(name), id);
 	int err = errno;
 	close_file(rfd);
 	if (!read)
 		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
 	// As ips-header-check says of it; a NES ROM with its header has sizes
-	// of its own, and takes its patch as it is.
-	if (rom_size < rom_smallest && id.skip != 16)
+	// of its own, and takes its patch as it is. A BPS or UPS patch names
+	// its source exactly, whatever its size.
+	if (!bytes && rom_size < rom_smallest && id.skip != 16)
 		return fail(exit_trouble, "ROM %s is smaller than %s: too small for a SNES ROM", rom_name,
 		            size_words(rom_smallest).c_str());
 	return 0;
@@ -277,6 +304,178 @@ static int write_patched(const std::vector<const char *> &names, uint64_t rom_si
 	return 0;
 }
 
+// Writes OUT from pieces of memory, under a temporary name in OUT's
+// folder, synced, then moved onto OUT's name. On a failure nothing is left.
+struct chunk {
+	const unsigned char *p;
+	size_t n;
+};
+static int put_out(const char *out, bool force, std::initializer_list<chunk> pieces)
+{
+	int tfd = make_temp(out);
+	if (tfd < 0)
+		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
+	bool ok = true;
+	for (const chunk &x : pieces)
+		ok = ok && (x.n == 0 || write_file(tfd, x.p, x.n));
+	ok = ok && sync_file(tfd);
+	int err = errno;
+	guard_temp(temp, -1); // closed now: the name alone is removed
+	if (close_file(tfd) != 0 && ok)
+		ok = false, err = errno;
+	if (!ok) {
+		errno = err;
+		return fail(exit_trouble, "cannot write output %s: %s", out_name, strerror(err));
+	}
+	if (!move_file(temp, out, force))
+		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
+		                                          : "cannot put output %s in place: %s",
+		            out_name, errno == EEXIST ? "" : strerror(errno));
+	temp_made = false;
+	guard_temp(nullptr, -1);
+	return 0;
+}
+
+// The ROM's line: its size, and what the size says of a header.
+static void say_rom(uint64_t rom_size, bool nes, bool ines)
+{
+	rom_header h = header_of(rom_size);
+	printf("ROM %s: %s bytes", rom_name, grouped(rom_size).c_str());
+	if (nes)
+		puts(ines ? ", with an iNES header" : "");
+	else if (h == rom_with)
+		printf(", %s plus a 512-byte copier header\n", size_words(rom_size - header_size).c_str());
+	else if (h == rom_without)
+		printf(", %s, no copier header\n", size_words(rom_size).c_str());
+	else
+		puts(", neither a whole number of KiB nor that plus 512");
+}
+
+// The result's hashes, of head and body as one file, and of the body
+// alone where head is a copier header; and for the page, as data.
+static void say_hashes(chunk head, chunk body, bool matched)
+{
+	digest d;
+	digest_start(d);
+	if (head.n)
+		digest_add(d, head.p, head.n);
+	digest_add(d, body.p, body.n);
+	hashes whole = digest_end(d);
+	printf("  %s\n", hash_words(whole).c_str());
+	if (head.n) {
+		digest_start(d);
+		digest_add(d, body.p, body.n);
+		printf("  without its header: %s\n", hash_words(digest_end(d)).c_str());
+	}
+	if (const char *data = getenv("IPS_APPLY_RESULTS")) {
+		if (FILE *f = fopen(data, "w")) {
+			fprintf(f, "result\t%s\t%08X\n", matched ? "match" : "mismatch", unsigned(whole.crc32));
+			fclose(f);
+		}
+	}
+}
+
+// What each form of the ROM is, in words: [form].
+static const char *const form_words[] = {
+	"the ROM as it is",
+	"the game behind the ROM's 512-byte header",
+	"the ROM with a 512-byte header of zeros in front",
+};
+static const char *const fitting_words[] = {
+	"the patch to the ROM as it is",
+	"the patch to the game behind the ROM's header, which is kept",
+	"the patch to the ROM behind a header of zeros, which is taken off again",
+};
+
+// A BPS or UPS patch, held whole in patch: it names its source by size
+// and CRC32, so the form of the ROM that is that source is the one
+// patched, and the result must be its target.
+static int run_delta(const std::vector<const char *> &names, const std::vector<std::string> &release,
+                     const std::vector<unsigned char> &patch, int made_for, bool force)
+{
+	delta_info d;
+	if (!read_delta(patch.data(), patch.size(), d))
+		return fail(exit_trouble, "patch %s is cut short: it ends inside its header; nothing written", patch_name);
+	const char *kind = d.kind == delta_bps ? "BPS" : "UPS";
+	uint64_t rom_size = 0;
+	rom_identity id;
+	std::vector<unsigned char> rom;
+	if (int status = read_rom_file(names[1], rom_size, id, &rom))
+		return status;
+	if (int status = check_out(names, release, force))
+		return status;
+	delta_fit f = fit_delta(d, rom.data(), rom.size());
+	std::string crcs = crc32_hex(f.crc[form_as_is]);
+	if (f.has[form_bare])
+		crcs += ", " + crc32_hex(f.crc[form_bare]) + " without its header";
+	if (f.target != form_none && f.source == form_none)
+		return fail(exit_not_named, "nothing written: ROM %s is already this patch's result (CRC32 %s); patch the "
+		            "ROM it was made from", rom_name, crc32_hex(d.target_crc).c_str());
+	delta_form form = f.source;
+	if (form == form_none) {
+		std::string said = std::string("not the ROM this patch was made from: the ") + kind + " patch's source is " +
+		                   grouped(d.source_size) + " bytes with CRC32 " + crc32_hex(d.source_crc) + "; ROM " +
+		                   rom_name + " is " + grouped(rom_size) + " bytes with CRC32 " + crcs;
+		static char text[shown_max];
+		shown(said.c_str(), text, sizeof text);
+		if (!force)
+			return fail(exit_not_named, "nothing written: %s; %s", text,
+			            f.sized == form_none ? "no form of it has the source's size"
+			                                 : "--force applies it all the same");
+		if (f.sized == form_none)
+			return fail(exit_not_named, "nothing written: %s; no form of it has the source's size, even with --force",
+			            text);
+		printf("warning: %s; applied as --force says\n", text);
+		form = f.sized;
+	}
+	// The source's form is what it was made for: a copier header or none.
+	bool made_with = form == form_zero_header || (form == form_as_is && header_of(d.source_size) == rom_with);
+	if (made_for >= 0 && made_for != (made_with ? points_with : points_without))
+		return fail(exit_unknown, "refused: --made-for %s, but the %s",
+		            made_for == points_with ? "with" : "without", (std::string(kind) + " patch's source is " +
+		                                                              form_words[form]).c_str());
+	puts(made_words[made_with ? 0 : 1]);
+	if (f.source != form_none)
+		printf("  %s: %s is the %s patch's source: %s bytes, CRC32 %s\n", made_with ? "with" : "without",
+		       form_words[form], kind, grouped(d.source_size).c_str(), crc32_hex(d.source_crc).c_str());
+	say_rom(rom_size, false, false);
+	printf("applying: %s\n", fitting_words[form]);
+
+	std::vector<unsigned char> source, target;
+	const unsigned char *src = rom.data();
+	size_t src_n = rom.size();
+	if (form == form_bare) {
+		src += header_size, src_n -= header_size;
+	} else if (form == form_zero_header) {
+		source.assign(header_size, 0);
+		source.insert(source.end(), rom.begin(), rom.end());
+		std::vector<unsigned char>().swap(rom);
+		src = source.data(), src_n = source.size();
+	}
+	delta_end e = apply_delta(patch.data(), patch.size(), d, src, src_n, target);
+	if (e == delta_bad_target && force)
+		printf("warning: the result is not the patch's target (CRC32 %s); written as --force says\n",
+		       crc32_hex(d.target_crc).c_str());
+	else if (e != delta_done)
+		return fail(exit_trouble, "patch %s: %s; nothing written", patch_name, delta_words(e));
+	// OUT keeps the ROM's form: its own header in front, or the zeros' off.
+	const unsigned char *body = target.data();
+	size_t body_n = target.size();
+	chunk head{nullptr, 0};
+	if (form == form_bare)
+		head = {rom.data(), header_size};
+	else if (form == form_zero_header)
+		body += std::min<size_t>(header_size, body_n), body_n -= std::min<size_t>(header_size, body_n);
+	if (int status = put_out(names[2], force, {head, {body, body_n}}))
+		return status;
+	uint64_t size = head.n + body_n;
+	printf("wrote %s: %s bytes\n", out_name, grouped(size).c_str());
+	say_hashes(head, {body, body_n}, e == delta_done);
+	if (e == delta_done)
+		printf("result: matches the %s patch's target CRC32 %s\n", kind, crc32_hex(d.target_crc).c_str());
+	return exit_written;
+}
+
 static int run(int argc, char **argv)
 {
 	const char *me = argc > 0 ? argv[0] : "ips-apply";
@@ -335,8 +534,26 @@ static int run(int argc, char **argv)
 	close_file(pfd);
 	if (got < 0)
 		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
-	if (got > 0)
-		return fail(exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name);
+	if (got > 0) {
+		// A BPS or UPS patch, held whole: it is read from end to start.
+		std::vector<unsigned char> bytes;
+		int fd = open_for_size(names[0]);
+		uint64_t size = 0;
+		bool read = fd >= 0 && size_of(fd, size) && size <= delta_target_max && load_all(fd, size, bytes);
+		err = errno;
+		if (fd >= 0)
+			close_file(fd);
+		bool delta = bytes.size() >= 4 && (memcmp(bytes.data(), "BPS1", 4) == 0 || memcmp(bytes.data(), "UPS1", 4) == 0);
+		if (read && delta)
+			return run_delta(names, release, bytes, made_for, force);
+		if (!read && size <= delta_target_max)
+			return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+		if (bytes.size() >= 3 && bytes[0] == 0xD6 && bytes[1] == 0xC3 && bytes[2] == 0xC4)
+			return fail(exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which ips-apply does not apply: "
+			            "apply it with xdelta3", patch_name);
+		return fail(exit_trouble, "not an IPS, BPS or UPS patch: %s begins with none of PATCH, BPS1, UPS1",
+		            patch_name);
+	}
 
 	uint64_t rom_size = 0;
 	rom_identity id;

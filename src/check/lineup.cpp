@@ -1,6 +1,7 @@
 #include "lineup.h"
 
 #include "copier.h"
+#include "delta.h"
 #include "ips_record.h"
 
 #include <algorithm>
@@ -17,27 +18,10 @@ static const uint64_t beyond_ips = uint64_t(1) << 32;
 
 // ---- BPS and UPS headers ----
 
-// The variable-length numbers of BPS and UPS: seven bits a byte, the last
-// byte's top bit set, each longer form counting on from the shorter ones.
-static bool varint(const unsigned char *p, size_t n, size_t &at, uint64_t &v)
-{
-	v = 0;
-	uint64_t shift = 1;
-	for (int k = 0; k < 9 && at < n; k++) {
-		unsigned char x = p[at++];
-		v += (x & 0x7F) * shift;
-		if (x & 0x80)
-			return true;
-		shift <<= 7;
-		v += shift;
-	}
-	return false;
-}
-
 bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 {
 	size_t at = 4;
-	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && varint(p, n, at, size);
+	return n >= 4 + 12 && (memcmp(p, "BPS1", 4) == 0 || memcmp(p, "UPS1", 4) == 0) && delta_number(p, n, at, size);
 }
 
 // ---- Images ----
@@ -285,14 +269,14 @@ sample sample_of_bps(const unsigned char *p, size_t n)
 	sample s;
 	size_t at = 4;
 	uint64_t v, meta, out = 0, left = 0, stride = n / samples + 1;
-	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v) || !varint(p, n, at, meta) ||
+	if (n < 4 + 12 || !delta_number(p, n, at, v) || !delta_number(p, n, at, v) || !delta_number(p, n, at, meta) ||
 	    meta > n - at)
 		return s;
 	at += size_t(meta);
 	size_t end = n - 12;
 	while (at < end) {
 		uint64_t action;
-		if (!varint(p, end, at, action))
+		if (!delta_number(p, end, at, action))
 			break;
 		uint64_t len = (action >> 2) + 1;
 		if (len > beyond_ips)
@@ -309,7 +293,7 @@ sample sample_of_bps(const unsigned char *p, size_t n)
 			break;
 		case 2:
 		case 3:
-			if (!varint(p, end, at, v))
+			if (!delta_number(p, end, at, v))
 				return s;
 			break;
 		}
@@ -347,7 +331,7 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 	agreement g;
 	size_t at = 4;
 	uint64_t v, out = 0;
-	if (n < 4 + 12 || !varint(p, n, at, v) || !varint(p, n, at, v))
+	if (n < 4 + 12 || !delta_number(p, n, at, v) || !delta_number(p, n, at, v))
 		return g;
 	// The runs of changed bytes come in offset order, as do the spans'
 	// edges: one walk over both, and nothing kept.
@@ -355,7 +339,7 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 	size_t starts = 0, ends = 0, end = n - 12;
 	while (at < end) {
 		uint64_t skip;
-		if (!varint(p, end, at, skip))
+		if (!delta_number(p, end, at, skip))
 			break;
 		if (skip > beyond_ips || (out += skip) > beyond_ips)
 			break;
