@@ -1,5 +1,6 @@
 // Runs ips-header-check as a user would, on patches and ROMs made in the
 // test: its first line, its advice for the ROM and its exit status.
+#include "delta_patch.h"
 #include "patch.h"
 #include "run.h"
 #include "zip.h"
@@ -75,6 +76,24 @@ const std::string release_zip = zip_of({{"en/", ""},
                                         {"jp/readme.txt", headered_readme}});
 const std::string no_wildcards = "this program does not expand wildcards (* and ?)";
 
+// BPS and UPS patches, made from ROMs of zeros, as rom.sfc is: from the
+// zeros_game alone, from it behind a header of zeros, from another zeros_game, and to
+// the zeros_game of zeros itself.
+const std::string zeros_game(0x100000, '\0'), zeros_hdr(0x100200, '\0'), zeros_odd(100000, '\0');
+const std::string some_hack = std::string(0x1000, 'h') + std::string(0xFF000, '\0');
+const std::string bps_game = bps_of(zeros_game, some_hack, 1);
+const std::string bps_hdr = bps_of(zeros_hdr, std::string(0x200, '\0') + some_hack, 2);
+const std::string ups_odd = ups_of(zeros_odd, some_hack);
+const std::string bps_to_game = bps_of(some_hack, zeros_game, 3);
+std::string crc_of(const std::string &s)
+{
+	char b[9];
+	snprintf(b, sizeof b, "%08X", test_crc32(s));
+	return b;
+}
+const std::string bps_without_line = "made for a ROM without the 512-byte header: use it as it is on such a ROM";
+const std::string bps_with_line = "made for a ROM with the 512-byte header: use it on such a ROM, or apply it with ips-apply";
+
 const check_case cases[] = {
 	{"made with the header", with, {"p.ips"}, -1, 0, "made for a ROM with the 512-byte header", ""},
 	{"made without it", without, {"p.ips"}, -1, 1, "made for a ROM without the 512-byte header", ""},
@@ -88,7 +107,39 @@ const check_case cases[] = {
 	 "ips-apply"},
 	{"a ROM of an odd size", without, {"p.ips", "rom.sfc"}, 100000, 1, "made for a ROM without",
 	 "for this ROM: its size does not tell"},
-	{"not a patch", "hello", {"p.ips"}, -1, 3, "not an IPS patch: p.ips does not begin with PATCH", ""},
+	// BPS and UPS: the source's size, and with a ROM its CRC32s
+	{"BPS: a source of 1 MiB", "", {"p.bps"}, -1, 1, bps_without_line, "", {{"p.bps", bps_game}},
+	 "  without: the BPS patch's source is 1,048,576 bytes: 1 MiB, no copier header"},
+	{"BPS: a source of 1 MiB and 512", "", {"p.bps"}, -1, 0, bps_with_line, "", {{"p.bps", bps_hdr}},
+	 "  with: the BPS patch's source is 1,049,088 bytes: 1 MiB plus a 512-byte copier header"},
+	{"UPS: a source of no header's size", "", {"p.ups"}, -1, 2, "cannot tell", "", {{"p.ups", ups_odd}},
+	 "  note: the UPS patch's source is 100,000 bytes, neither a whole number of KiB nor that plus 512"},
+	{"BPS: the game behind the ROM's header", "", {"p.bps", "rom.sfc"}, 0x100200, 1, bps_without_line,
+	 "for this ROM: apply it with ips-apply, which patches the game behind the header and keeps the header; or "
+	 "remove the header (its first 512 bytes) first, then use the patch as it is",
+	 {{"p.bps", bps_game}}, "rom: matches the BPS patch's source CRC32 " + crc_of(zeros_game) +
+	                            " once its 512-byte header is removed"},
+	{"BPS: the ROM behind a header of zeros", "", {"p.bps", "rom.sfc"}, 0x100000, 0, bps_with_line,
+	 "for this ROM: apply it with ips-apply, which puts a header of zeros in front for the patch and takes it off "
+	 "again",
+	 {{"p.bps", bps_hdr}}, "  with: the ROM behind a 512-byte header of zeros is the BPS patch's source"},
+	{"BPS: the ROM as it is", "", {"p.bps", "rom.sfc"}, 0x100000, 1, bps_without_line,
+	 "for this ROM: use the patch as it is, or apply it with ips-apply", {{"p.bps", bps_game}},
+	 "rom: matches the BPS patch's source CRC32 " + crc_of(zeros_game) + "\n"},
+	{"BPS: the ROM is its result", "", {"p.bps", "rom.sfc"}, 0x100000, 1, bps_without_line,
+	 "for this ROM: it is the patched game already; nothing to do", {{"p.bps", bps_to_game}},
+	 "rom: matches the BPS patch's target CRC32 " + crc_of(zeros_game) + ": the ROM is patched already"},
+	{"BPS: another ROM", "", {"p.bps", "rom.sfc"}, 0x80000, 1, bps_without_line,
+	 "for this ROM: find the ROM the patch was made from: 1,048,576 bytes, CRC32 " + crc_of(zeros_game),
+	 {{"p.bps", bps_game}}, "rom: does not match the BPS patch's source CRC32 " + crc_of(zeros_game)},
+	{"BPS: cut in its header", "", {"p.bps"}, -1, 3, "patch p.bps is cut short: it ends inside its header", "",
+	 {{"p.bps", bps_game.substr(0, 14)}}},
+	{"an xdelta patch", "", {"p.xdelta"}, -1, 3,
+	 "patch p.xdelta is an xdelta (VCDIFF) patch, which ips-header-check does not read", "",
+	 {{"p.xdelta", std::string("\xD6\xC3\xC4\0", 4)}}},
+	{"an archive of one BPS", "", {"r.zip"}, -1, 1, "r.zip: p.bps", "", {{"r.zip", zip_of({{"p.bps", bps_game, 8}})}},
+	 bps_without_line},
+	{"not a patch", "hello", {"p.ips"}, -1, 3, "not an IPS, BPS or UPS patch: p.ips begins with none of PATCH, BPS1, UPS1", ""},
 	{"no patch", "", {"none.ips"}, -1, 3, "cannot open patch none.ips: No such file or directory", ""},
 	{"no ROM", with, {"p.ips", "none.sfc"}, -1, 3, "cannot open ROM none.sfc: No such file or directory", ""},
 	{"no arguments", "", {}, -1, 3, usage_start, ""},
@@ -180,10 +231,10 @@ const check_case cases[] = {
 	{"several, one that cannot be read", "", {"r.zip"}, -1, 3, "r.zip: a.ips\nmade for a ROM with", "",
 	 {{"r.zip", zip_of({{"a.ips", with}, {"b.IPS", with, 0, 1}})}},
 	 "\nr.zip: b.IPS\ncannot read patch b.IPS: it is encrypted"},
-	{"an archive with no patch", "", {"r.zip"}, -1, 3, "no IPS patch in archive r.zip", "",
+	{"an archive with no patch", "", {"r.zip"}, -1, 3, "no IPS, BPS or UPS patch in archive r.zip", "",
 	 {{"r.zip", zip_of({{"readme.txt", readme}})}}},
 	{"an encrypted patch", "", {"r.zip"}, -1, 3,
-	 "no IPS patch in archive r.zip that could be read: p.ips: it is encrypted", "",
+	 "no IPS, BPS or UPS patch in archive r.zip that could be read: p.ips: it is encrypted", "",
 	 {{"r.zip", zip_of({{"p.ips", with, 0, 1}})}}},
 	{"a damaged archive", "", {"r.zip"}, -1, 3,
 	 "cannot read archive r.zip: it is cut short or damaged: it has no central directory", "",

@@ -1,7 +1,6 @@
 #include "apply.h"
 
 #include "copier.h"
-#include "digest.h"
 #include "detop.h"
 #include "ips_record.h"
 #include "platform.h"
@@ -84,35 +83,4 @@ apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, ap
 			return apply_read_failed;
 	}
 	return resize_file(out, a.size) ? apply_done : apply_write_failed;
-}
-
-delta_fit fit_delta(const delta_info &d, const unsigned char *rom, size_t n)
-{
-	delta_fit f;
-	static const unsigned char zeros[header_size] = {};
-	uint64_t sizes[3] = {n, n - header_size, n + header_size};
-	// Each form's CRC32 where its size is one the patch names, and the
-	// game's behind a header the ROM's size says it has, for the message.
-	for (int k = form_as_is; k < form_none; k++) {
-		bool named = sizes[k] == d.source_size || sizes[k] == d.target_size;
-		f.has[k] = k == form_as_is || (k == form_bare && n > header_size && (named || n % 1024 == header_size)) ||
-		           (k == form_zero_header && named);
-	}
-	f.crc[form_as_is] = crc32_add(0, rom, n);
-	if (f.has[form_bare])
-		f.crc[form_bare] = crc32_add(0, rom + header_size, n - header_size);
-	if (f.has[form_zero_header])
-		f.crc[form_zero_header] = crc32_add(crc32_add(0, zeros, header_size), rom, n);
-	for (int k = form_as_is; k < form_none; k++) {
-		if (!f.has[k])
-			continue;
-		delta_form form = delta_form(k);
-		if (f.sized == form_none && sizes[k] == d.source_size)
-			f.sized = form;
-		if (f.source == form_none && sizes[k] == d.source_size && f.crc[k] == d.source_crc)
-			f.source = form;
-		if (f.target == form_none && sizes[k] == d.target_size && f.crc[k] == d.target_crc)
-			f.target = form;
-	}
-	return f;
 }

@@ -3,7 +3,6 @@
 #ifndef APPLY_H
 #define APPLY_H
 
-#include "delta.h"
 #include "stream.h"
 
 #include <cstdint>
@@ -39,19 +38,5 @@ enum apply_end {
 // out, which holds the ROM's rom_size bytes; on apply_done, a is what was
 // done and the file has its final size.
 apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, applied_patch &a);
-
-// A BPS or UPS patch names the file it was made from by its size and
-// CRC32: the ROM as it is, the game behind its copier header, or the ROM
-// with a header of zeros in front (a copier's header held nothing else
-// when the patch's maker added one).
-enum delta_form { form_as_is, form_bare, form_zero_header, form_none };
-struct delta_fit {
-	delta_form source = form_none; // the form that is the patch's source
-	delta_form target = form_none; // the form that is already its target
-	delta_form sized = form_none;  // the form of the source's size, CRC32 aside
-	uint32_t crc[3] = {};          // the ROM's CRC32 in each form (0 where it has none)
-	bool has[3] = {};              // whether the ROM has that form
-};
-delta_fit fit_delta(const delta_info &d, const unsigned char *rom, size_t n);
 
 #endif

@@ -5,6 +5,7 @@
 // made for as ips-header-check does, and refuses a ROM that is not the one
 // the release names.
 #include "apply.h"
+#include "delta.h"
 #include "copier.h"
 #include "hashes.h"
 #include "message.h"
@@ -375,12 +376,7 @@ static void say_hashes(chunk head, chunk body, bool matched)
 	}
 }
 
-// What each form of the ROM is, in words: [form].
-static const char *const form_words[] = {
-	"the ROM as it is",
-	"the game behind the ROM's 512-byte header",
-	"the ROM with a 512-byte header of zeros in front",
-};
+// How the patch is applied to each form of the ROM.
 static const char *const fitting_words[] = {
 	"the patch to the ROM as it is",
 	"the patch to the game behind the ROM's header, which is kept",
@@ -396,7 +392,8 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 	delta_info d;
 	if (!read_delta(patch.data(), patch.size(), d))
 		return fail(exit_trouble, "patch %s is cut short: it ends inside its header; nothing written", patch_name);
-	const char *kind = d.kind == delta_bps ? "BPS" : "UPS";
+	const char *kind = delta_name(d);
+	static char text[shown_max];
 	uint64_t rom_size = 0;
 	rom_identity id;
 	std::vector<unsigned char> rom;
@@ -404,7 +401,12 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 		return status;
 	if (int status = check_out(names, release, force))
 		return status;
-	delta_fit f = fit_delta(d, rom.data(), rom.size());
+	// The ROM's CRC32s: of the header its size says it has, and of the rest.
+	bool headered = rom_size > header_size && (rom_size % 1024 == header_size || rom_size == d.source_size + header_size);
+	size_t head_n = headered ? header_size : 0;
+	uint32_t head_crc = crc32_add(0, rom.data(), head_n), rest_crc = crc32_add(0, rom.data() + head_n, rom.size() - head_n);
+	delta_fit f = fit_delta(d, rom_size, crc32_join(head_crc, rest_crc, rom.size() - head_n),
+	                        headered, rest_crc);
 	std::string crcs = crc32_hex(f.crc[form_as_is]);
 	if (f.has[form_bare])
 		crcs += ", " + crc32_hex(f.crc[form_bare]) + " without its header";
@@ -416,7 +418,6 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 		std::string said = std::string("not the ROM this patch was made from: the ") + kind + " patch's source is " +
 		                   grouped(d.source_size) + " bytes with CRC32 " + crc32_hex(d.source_crc) + "; ROM " +
 		                   rom_name + " is " + grouped(rom_size) + " bytes with CRC32 " + crcs;
-		static char text[shown_max];
 		shown(said.c_str(), text, sizeof text);
 		if (!force)
 			return fail(exit_not_named, "nothing written: %s; %s", text,
@@ -433,11 +434,10 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 	if (made_for >= 0 && made_for != (made_with ? points_with : points_without))
 		return fail(exit_unknown, "refused: --made-for %s, but the %s",
 		            made_for == points_with ? "with" : "without", (std::string(kind) + " patch's source is " +
-		                                                              form_words[form]).c_str());
+		                                                              delta_form_words[form]).c_str());
 	puts(made_words[made_with ? 0 : 1]);
-	if (f.source != form_none)
-		printf("  %s: %s is the %s patch's source: %s bytes, CRC32 %s\n", made_with ? "with" : "without",
-		       form_words[form], kind, grouped(d.source_size).c_str(), crc32_hex(d.source_crc).c_str());
+	for (const clue &c : judge_delta(d, &f).clues)
+		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 	say_rom(rom_size, false, false);
 	printf("applying: %s\n", fitting_words[form]);
 
@@ -537,18 +537,12 @@ static int run(int argc, char **argv)
 	if (got > 0) {
 		// A BPS or UPS patch, held whole: it is read from end to start.
 		std::vector<unsigned char> bytes;
-		int fd = open_for_size(names[0]);
-		uint64_t size = 0;
-		bool read = fd >= 0 && size_of(fd, size) && size <= delta_target_max && load_all(fd, size, bytes);
-		err = errno;
-		if (fd >= 0)
-			close_file(fd);
-		bool delta = bytes.size() >= 4 && (memcmp(bytes.data(), "BPS1", 4) == 0 || memcmp(bytes.data(), "UPS1", 4) == 0);
-		if (read && delta)
+		if (!load_patch_file(names[0], bytes))
+			return fail(exit_trouble, "cannot read patch %s: %s", patch_name,
+			            errno == EFBIG ? "larger than 256 MiB: no patch of a ROM is" : strerror(errno));
+		if (is_delta(bytes))
 			return run_delta(names, release, bytes, made_for, force);
-		if (!read && size <= delta_target_max)
-			return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
-		if (bytes.size() >= 3 && bytes[0] == 0xD6 && bytes[1] == 0xC3 && bytes[2] == 0xC4)
+		if (is_vcdiff(bytes))
 			return fail(exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which ips-apply does not apply: "
 			            "apply it with xdelta3", patch_name);
 		return fail(exit_trouble, "not an IPS, BPS or UPS patch: %s begins with none of PATCH, BPS1, UPS1",

@@ -1,7 +1,11 @@
 #include "delta.h"
 
+#include "copier.h"
 #include "digest.h"
+#include "platform.h"
+#include "verdict.h"
 
+#include <cerrno>
 #include <cstring>
 
 bool delta_number(const unsigned char *p, size_t n, size_t &at, uint64_t &v)
@@ -18,6 +22,42 @@ bool delta_number(const unsigned char *p, size_t n, size_t &at, uint64_t &v)
 		v += shift;
 	}
 	return false;
+}
+
+bool load_patch_file(const char *name, std::vector<unsigned char> &bytes)
+{
+	int fd = open_for_size(name);
+	if (fd < 0)
+		return false;
+	uint64_t size = 0;
+	bool ok = size_of(fd, size);
+	if (ok && size > delta_target_max)
+		ok = false, errno = EFBIG;
+	if (ok)
+		bytes.resize(size_t(size));
+	size_t got = 0;
+	while (ok && got < bytes.size()) {
+		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+		if (k == 0)
+			errno = EIO; // it shrank while read
+		ok = k > 0;
+		got += ok ? size_t(k) : 0;
+	}
+	int err = errno;
+	close_file(fd);
+	errno = err;
+	return ok;
+}
+
+bool is_delta(const std::vector<unsigned char> &bytes)
+{
+	return bytes.size() >= 4 && (memcmp(bytes.data(), "BPS1", 4) == 0 || memcmp(bytes.data(), "UPS1", 4) == 0);
+}
+
+// VCDIFF's magic: "VCD" with each byte's top bit set.
+bool is_vcdiff(const std::vector<unsigned char> &bytes)
+{
+	return bytes.size() >= 3 && bytes[0] == 0xD6 && bytes[1] == 0xC3 && bytes[2] == 0xC4;
 }
 
 static uint32_t u32le(const unsigned char *p)
@@ -176,4 +216,80 @@ const char *delta_words(delta_end e)
 	case delta_bad_target: return "the result is not the file the patch names: its CRC32 differs";
 	}
 	return "";
+}
+
+delta_fit fit_delta(const delta_info &d, uint64_t size, uint32_t crc, bool has_bare, uint32_t bare_crc)
+{
+	delta_fit f;
+	static const unsigned char zeros[header_size] = {};
+	uint64_t sizes[3] = {size, size - header_size, size + header_size};
+	f.has[form_as_is] = true;
+	f.crc[form_as_is] = crc;
+	f.has[form_bare] = has_bare && size >= header_size;
+	f.crc[form_bare] = bare_crc;
+	// The zeros' CRC32 carried on over the ROM's, as zlib joins two.
+	f.has[form_zero_header] = true;
+	f.crc[form_zero_header] = crc32_join(crc32_add(0, zeros, header_size), crc, size);
+	for (int k = form_as_is; k < form_none; k++) {
+		if (!f.has[k])
+			continue;
+		delta_form form = delta_form(k);
+		if (f.sized == form_none && sizes[k] == d.source_size)
+			f.sized = form;
+		if (f.source == form_none && sizes[k] == d.source_size && f.crc[k] == d.source_crc)
+			f.source = form;
+		if (f.target == form_none && sizes[k] == d.target_size && f.crc[k] == d.target_crc)
+			f.target = form;
+	}
+	return f;
+}
+
+const rule_row delta_size_rule = {"source size", 3,
+                                  "a BPS or UPS patch states the size of the file it was made from: a whole number of "
+                                  "KiB has no copier header, that plus 512 has one"};
+const rule_row delta_crc_rule = {"source CRC32", 3,
+                                 "the ROM, as it is, behind its header or behind a header of zeros, has the size and "
+                                 "CRC32 the patch names for its source"};
+
+const char *const delta_form_words[3] = {
+	"the ROM as it is",
+	"the game behind the ROM's 512-byte header",
+	"the ROM behind a 512-byte header of zeros",
+};
+
+const char *delta_name(const delta_info &d)
+{
+	return d.kind == delta_bps ? "BPS" : "UPS";
+}
+
+judgement judge_delta(const delta_info &d, const delta_fit *fit)
+{
+	judgement j{cannot_tell, {}};
+	std::string source = std::string("the ") + delta_name(d) + " patch's source is " + grouped(d.source_size) +
+	                     " bytes";
+	rom_header h = header_of(d.source_size);
+	if (h == rom_with)
+		j.clues.push_back({points_with, 3, source + ": " + size_words(d.source_size - header_size) +
+		                                       " plus a 512-byte copier header", &delta_size_rule});
+	else if (h == rom_without)
+		j.clues.push_back({points_without, 3, source + ": " + size_words(d.source_size) + ", no copier header",
+		                   &delta_size_rule});
+	else
+		j.clues.push_back({points_neither, 0, source + ", neither a whole number of KiB nor that plus 512"});
+	if (fit && fit->source != form_none) {
+		delta_form f = fit->source;
+		pointing way = f == form_bare ? points_without : f == form_zero_header ? points_with
+		               : h == rom_with ? points_with : h == rom_without ? points_without : points_neither;
+		j.clues.push_back({way, way == points_neither ? 0 : 3,
+		                   std::string(delta_form_words[f]) + " is the " + delta_name(d) + " patch's source: " +
+		                       grouped(d.source_size) + " bytes, CRC32 " + crc32_hex(d.source_crc),
+		                   &delta_crc_rule});
+	}
+	bool with = false, without = false;
+	for (const clue &c : j.clues) {
+		with = with || (c.weight == 3 && c.way == points_with);
+		without = without || (c.weight == 3 && c.way == points_without);
+	}
+	j.v = with == without ? cannot_tell : with ? made_with : made_without;
+	return j;
 }

@@ -20,6 +20,8 @@
 #ifndef DELTA_H
 #define DELTA_H
 
+#include "clue.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +34,16 @@ struct delta_info {
 	uint32_t source_crc = 0, target_crc = 0, patch_crc = 0;
 	size_t body = 0;       // where the actions begin, past the metadata
 };
+
+// The file name, read whole into bytes where it is a regular file of at
+// most delta_target_max bytes; false and errno where it cannot be read
+// (EFBIG where it is larger).
+bool load_patch_file(const char *name, std::vector<unsigned char> &bytes);
+
+// Whether bytes begin with "BPS1" or "UPS1"; or as an xdelta (VCDIFF) file
+// does, which is not applied here.
+bool is_delta(const std::vector<unsigned char> &bytes);
+bool is_vcdiff(const std::vector<unsigned char> &bytes);
 
 // Reads a number at p[at], below n; false when it runs past n or beyond 64 bits.
 bool delta_number(const unsigned char *p, size_t n, size_t &at, uint64_t &v);
@@ -61,5 +73,34 @@ delta_end apply_delta(const unsigned char *p, size_t n, const delta_info &d, con
 
 // What each ending means, in words.
 const char *delta_words(delta_end e);
+
+// A BPS or UPS patch names the file it was made from by its size and
+// CRC32: the ROM as it is, the game behind its copier header, or the ROM
+// behind a header of zeros (as tools that add a header mostly write it;
+// any other header cannot be guessed).
+enum delta_form { form_as_is, form_bare, form_zero_header, form_none };
+struct delta_fit {
+	delta_form source = form_none; // the form that is the patch's source
+	delta_form target = form_none; // the form that is already its target
+	delta_form sized = form_none;  // the first form of the source's size, CRC32 aside
+	uint32_t crc[3] = {};          // the ROM's CRC32 in each form it has
+	bool has[3] = {};              // whether the ROM has that form
+};
+// The ROM of size bytes, whose CRC32 is crc, and bare_crc without its
+// first 512 bytes where has_bare.
+delta_fit fit_delta(const delta_info &d, uint64_t size, uint32_t crc, bool has_bare, uint32_t bare_crc);
+
+// The rules a BPS or UPS patch is judged by, each with its reason.
+extern const rule_row delta_size_rule, delta_crc_rule;
+
+// What the patch says of the header its source had: from the size it
+// names, and given a ROM's fit (or null), from the CRC32 the ROM matches.
+judgement judge_delta(const delta_info &d, const delta_fit *fit);
+
+// "BPS" or "UPS".
+const char *delta_name(const delta_info &d);
+
+// What each form is, in words: "the ROM as it is", ...
+extern const char *const delta_form_words[3];
 
 #endif

@@ -116,6 +116,11 @@ static void sha1_block(uint32_t h[5], const unsigned char *b)
 	h[4] += e;
 }
 
+uint32_t crc32_join(uint32_t a, uint32_t b, uint64_t len_b)
+{
+	return uint32_t(crc32_combine(a, b, z_off_t(len_b)));
+}
+
 void digest_start(digest &d)
 {
 	static const uint32_t md5_iv[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};

@@ -26,6 +26,9 @@ struct digest {
 // CRC32 as zip and the releases take it (the reflected 0xEDB88320 one),
 // carried from crc over n more bytes: crc32_add(0, p, n) for a whole file.
 uint32_t crc32_add(uint32_t crc, const unsigned char *p, size_t n);
+// The CRC32 of two pieces as one, from a, the first's, and b, that of the
+// second's len_b bytes.
+uint32_t crc32_join(uint32_t a, uint32_t b, uint64_t len_b);
 
 void digest_start(digest &d);
 void digest_add(digest &d, const unsigned char *p, size_t n);

@@ -2,6 +2,7 @@
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
 #include "copier.h"
+#include "delta.h"
 #include "hashes.h"
 #include "message.h"
 #include "platform.h"
@@ -152,13 +153,10 @@ static void say_identity(const rom_seen &rom, const std::vector<named_hash> &nam
 // With --rules: each line of evidence names its rule.
 static bool rules_named = false;
 
-// The verdict's lines, and with a ROM (rom_name not null), the ROM's; the
-// status that the verdict exits with.
-static int say_verdict(const judgement &j, const rom_seen &rom, const std::vector<named_hash> &named)
+// The verdict's first line and its evidence, a line each.
+static void say_clues(const judgement &j, const char *first)
 {
-	const char *rom_name = rom.name;
-	uint64_t size = rom.size;
-	puts(first_line[j.v]);
+	puts(first);
 	tell("verdict\t%s", data_ways[j.v]);
 	for (const clue &c : j.clues) {
 		static char text[shown_max];
@@ -168,25 +166,111 @@ static int say_verdict(const judgement &j, const rom_seen &rom, const std::vecto
 		putchar('\n');
 		tell("clue\t%s\t%d\t%s", ways[c.way], c.weight, c.rule ? c.rule->name : "-");
 	}
+}
+
+// The ROM's size and what it says of a header; false for a ROM too small
+// to be a SNES ROM, for which no advice follows.
+static bool say_rom_size(const char *rom_name, uint64_t size)
+{
+	rom_header h = header_of(size);
+	printf("ROM %s: %s bytes, ", rom_name, grouped(size).c_str());
+	if (size < rom_smallest) {
+		puts("too small for a SNES ROM");
+		tell("rom\t%llu\tsmall", (unsigned long long)size);
+		return false;
+	}
+	tell("rom\t%llu\t%s", (unsigned long long)size, data_headers[h]);
+	if (h == rom_with)
+		printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
+	else if (h == rom_without)
+		printf("%s, no copier header\n", size_words(size).c_str());
+	else
+		puts("neither a whole number of KiB nor that plus 512");
+	return true;
+}
+
+// The verdict's lines, and with a ROM (rom_name not null), the ROM's; the
+// status that the verdict exits with.
+static int say_verdict(const judgement &j, const rom_seen &rom, const std::vector<named_hash> &named)
+{
+	const char *rom_name = rom.name;
+	uint64_t size = rom.size;
+	say_clues(j, first_line[j.v]);
 	if (rom_name)
 		say_identity(rom, named);
-	if (rom_name) {
+	if (rom_name && say_rom_size(rom_name, size)) {
 		rom_header h = header_of(size);
-		printf("ROM %s: %s bytes, ", rom_name, grouped(size).c_str());
-		if (size < rom_smallest) {
-			puts("too small for a SNES ROM");
-			tell("rom\t%llu\tsmall", (unsigned long long)size);
-		} else {
-			tell("rom\t%llu\t%s", (unsigned long long)size, data_headers[h]);
-			if (h == rom_with)
-				printf("%s plus a 512-byte copier header\n", size_words(size - header_size).c_str());
-			else if (h == rom_without)
-				printf("%s, no copier header\n", size_words(size).c_str());
-			else
-				puts("neither a whole number of KiB nor that plus 512");
-			puts(advice[j.v][h]);
-			tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
-		}
+		puts(advice[j.v][h]);
+		tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
+	}
+	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
+}
+
+// A BPS or UPS patch names its source by size and CRC32: its size tells
+// the header, and a ROM's CRC32s tell exactly which form of it is that
+// source. Its first line, [verdict], and the last, [the ROM's form].
+static const char *const delta_first_line[] = {
+	"made for a ROM with the 512-byte header: use it on such a ROM, or apply it with ips-apply",
+	"made for a ROM without the 512-byte header: use it as it is on such a ROM",
+	"cannot tell whether it was made for a ROM with the 512-byte header or without it",
+};
+static const char *const delta_advice[] = {
+	"for this ROM: use the patch as it is, or apply it with ips-apply",
+	"for this ROM: apply it with ips-apply, which patches the game behind the header and keeps the header; or "
+	"remove the header (its first 512 bytes) first, then use the patch as it is",
+	"for this ROM: apply it with ips-apply, which puts a header of zeros in front for the patch and takes it off "
+	"again",
+};
+static const char *const delta_identity_forms[] = {"as-is", "headerless", "zero-header"};
+
+static int check_delta(const char *patch_name, const unsigned char *p, size_t n, const rom_seen &rom)
+{
+	delta_info d;
+	if (!read_delta(p, n, d))
+		return trouble("not-ips", say(stdout, exit_trouble, "patch %s is cut short: it ends inside its header",
+		                              patch_name));
+	const char *kind = delta_name(d);
+	delta_fit fit;
+	bool fitted = rom.name && rom.id.hashed;
+	if (fitted)
+		fit = fit_delta(d, rom.size, rom.id.whole.crc32, rom.id.skip == header_size, rom.id.bare.crc32);
+	judgement j = judge_delta(d, fitted ? &fit : nullptr);
+	say_clues(j, delta_first_line[j.v]);
+	if (rom.name && !rom.id.hashed) {
+		printf("  note: the ROM is larger than %s: only its size is used\n", size_words(rom_hash_max).c_str());
+		tell("clue\tnote\t0\trom too large");
+	}
+	std::string bare = fit.has[form_bare] ? crc32_hex(fit.crc[form_bare]) : "-";
+	if (fitted && fit.source != form_none) {
+		static const char *const how[] = {"", " once its 512-byte header is removed", " behind a 512-byte header of zeros"};
+		printf("rom: matches the %s patch's source CRC32 %s%s\n", kind, crc32_hex(d.source_crc).c_str(),
+		       how[fit.source]);
+		tell("identity\tmatch\tcrc32\t%s\tbase\t%s", crc32_hex(d.source_crc).c_str(),
+		     delta_identity_forms[fit.source]);
+	} else if (fitted && fit.target != form_none) {
+		printf("rom: matches the %s patch's target CRC32 %s: the ROM is patched already\n", kind,
+		       crc32_hex(d.target_crc).c_str());
+		tell("identity\tmismatch\t%s\t%s\tpatched", crc32_hex(fit.crc[form_as_is]).c_str(), bare.c_str());
+	} else if (fitted) {
+		printf("rom: does not match the %s patch's source CRC32 %s: the ROM has CRC32 %s", kind,
+		       crc32_hex(d.source_crc).c_str(), crc32_hex(fit.crc[form_as_is]).c_str());
+		if (fit.has[form_bare])
+			printf(", %s without its header", bare.c_str());
+		puts("; not the ROM the patch was made from");
+		tell("identity\tmismatch\t%s\t%s\tunknown", crc32_hex(fit.crc[form_as_is]).c_str(), bare.c_str());
+	}
+	if (rom.name && say_rom_size(rom.name, rom.size)) {
+		rom_header h = header_of(rom.size);
+		if (fitted && fit.source != form_none)
+			puts(delta_advice[fit.source]);
+		else if (fitted && fit.target != form_none)
+			puts("for this ROM: it is the patched game already; nothing to do");
+		else if (fitted)
+			printf("for this ROM: find the ROM the patch was made from: %s bytes, CRC32 %s\n",
+			       grouped(d.source_size).c_str(), crc32_hex(d.source_crc).c_str());
+		else
+			puts("for this ROM: apply it with ips-apply, which fits the patch to the ROM by its CRC32s");
+		tell("advice\t%s\t%s", data_ways[j.v], data_headers[h]);
 	}
 	return j.v == made_with ? exit_with : j.v == made_without ? exit_without : exit_unknown;
 }
@@ -226,7 +310,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 	bool any_read = false;
 	for (size_t i = 0; i < inside.size(); i++) {
 		const archive_file &a = inside[i];
-		bool read = kind_by_content(a.bytes.data(), a.bytes.size()) == release_ips;
+		release_kind k = kind_by_content(a.bytes.data(), a.bytes.size());
+		bool read = k == release_ips || k == release_bps || k == release_ups;
 		size_t n = a.path.size();
 		bool named = n > 4 && a.path[n - 4] == '.' && tolower(a.path[n - 3]) == 'i' && tolower(a.path[n - 2]) == 'p' &&
 		             tolower(a.path[n - 1]) == 's';
@@ -238,9 +323,10 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 		// An encrypted patch is still a patch the user has: say which.
 		for (const archive_file &a : inside)
 			if (!a.unread.empty())
-				return trouble("no-patch", say(stdout, exit_trouble, "no IPS patch in archive %s that could be read: %s: %s",
+				return trouble("no-patch", say(stdout, exit_trouble, "no IPS, BPS or UPS patch in archive %s that could be "
+				                                                     "read: %s: %s",
 				                               shown_name, shown(a.path.c_str(), text, sizeof text), a.unread.c_str()));
-		return trouble("no-patch", say(stdout, exit_trouble, "no IPS patch in archive %s", shown_name));
+		return trouble("no-patch", say(stdout, exit_trouble, "no IPS, BPS or UPS patch in archive %s", shown_name));
 	}
 	int worst = -1;
 	for (size_t k = 0; k < patches.size(); k++) {
@@ -256,6 +342,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 		if (!me.unread.empty()) {
 			status = trouble("patch-unreadable",
 			                 say(stdout, exit_trouble, "cannot read patch %s: %s", text, me.unread.c_str()));
+		} else if (kind_by_content(me.bytes.data(), me.bytes.size()) != release_ips) {
+			status = check_delta(text, me.bytes.data(), me.bytes.size(), rom);
 		} else if (gather_bytes(me.bytes.data(), me.bytes.size(), e) < 0) {
 			status = trouble("patch-unreadable",
 			                 say(stdout, exit_trouble, "cannot read patch %s: %s", text, strerror(errno)));
@@ -382,6 +470,7 @@ static int check(int argc, char **argv)
 	// files are read: the two are never held at once.
 	judgement j{cannot_tell, {}};
 	bool ines = false;
+	std::vector<unsigned char> delta_bytes; // a BPS or UPS patch, held whole
 	int got;
 	{
 		evidence e;
@@ -391,9 +480,18 @@ static int check(int argc, char **argv)
 		if (got < 0)
 			return trouble("patch-unreadable",
 			               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err)));
-		if (got > 0 && !is_archive(names[0]))
-			return trouble("not-ips",
-			               say(stdout, exit_trouble, "not an IPS patch: %s does not begin with PATCH", patch_name));
+		if (got > 0 && !is_archive(names[0])) {
+			if (!load_patch_file(names[0], delta_bytes))
+				return trouble("patch-unreadable",
+				               say(stdout, exit_trouble, "cannot read patch %s: %s", patch_name,
+				                   errno == EFBIG ? "larger than 256 MiB: no patch of a ROM is" : strerror(errno)));
+			if (is_vcdiff(delta_bytes))
+				return trouble("not-ips", say(stdout, exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which "
+				                                                     "ips-header-check does not read", patch_name));
+			if (!is_delta(delta_bytes))
+				return trouble("not-ips", say(stdout, exit_trouble, "not an IPS, BPS or UPS patch: %s begins with "
+				                                                     "none of PATCH, BPS1, UPS1", patch_name));
+		}
 		if (got == 0) {
 			j = judge(e);
 			ines = e.ines.count > 0;
@@ -418,6 +516,8 @@ static int check(int argc, char **argv)
 			               say(stderr, exit_trouble, "release file and standard output are the same file: %s",
 			                   shown(f.c_str(), release_name, sizeof release_name)));
 	}
+	if (!delta_bytes.empty())
+		return check_delta(patch_name, delta_bytes.data(), delta_bytes.size(), rom);
 	if (got > 0)
 		return check_archive(names[0], patch_name, release, rom);
 
