@@ -62,6 +62,55 @@ def one_byte_records(size):
     return bytes(p + b'EOF')
 
 
+def number(v):
+    """A BPS or UPS number: seven bits a byte, the last byte's top bit set."""
+    out = bytearray()
+    while True:
+        x, v = v & 0x7F, v >> 7
+        if v == 0:
+            return bytes(out + bytes([x | 0x80]))
+        out.append(x)
+        v -= 1
+
+
+def with_crcs(body, source, target):
+    import zlib
+    body += zlib.crc32(source).to_bytes(4, 'little') + zlib.crc32(target).to_bytes(4, 'little')
+    return body + zlib.crc32(body).to_bytes(4, 'little')
+
+
+def bps_of(source, target):
+    """A BPS patch of SourceRead where the bytes agree and TargetRead where not."""
+    p = bytearray(b'BPS1' + number(len(source)) + number(len(target)) + number(0))
+    i = 0
+    while i < len(target):
+        same = i < len(source) and source[i] == target[i]
+        j = i
+        while j < len(target) and (j < len(source) and source[j] == target[j]) == same:
+            j += 1
+        p += number((j - i - 1) << 2 | (0 if same else 1)) + (b'' if same else target[i:j])
+        i = j
+    return with_crcs(bytes(p), source, target)
+
+
+def ups_of(source, target):
+    p = bytearray(b'UPS1' + number(len(source)) + number(len(target)))
+    n, i, last = max(len(source), len(target)), 0, 0
+    at = lambda s, k: s[k] if k < len(s) else 0
+    while i < n:
+        if at(source, i) == at(target, i):
+            i += 1
+            continue
+        p += number(i - last)
+        while i < n and at(source, i) != at(target, i):
+            p.append(at(source, i) ^ at(target, i))
+            i += 1
+        p.append(0)
+        i += 1
+        last = i
+    return with_crcs(bytes(p), source, target)
+
+
 SAMPLE = open(os.path.join(os.path.dirname(__file__), '..', 'examples', 'sample.ips'), 'rb').read()
 PATCHES = {
     'sample.ips': SAMPLE,
@@ -897,6 +946,48 @@ class PageTest(unittest.TestCase):
                 status, out = native_apply(patch, PATCHES[patch], rom, rom_bytes, release, asked)
                 self.assertEqual(status, 0)
                 self.assertEqual(self.download(link, want), out)
+
+    def test_bps_and_ups_patched_as_ips_apply_writes_them(self):
+        if not os.path.exists(APPLY):
+            self.skipTest('no ips-apply beside the checker')
+        with open(os.path.join(self.inputs, 'Game.SMC'), 'rb') as f:
+            game = f.read()
+        hack = bytearray(game)
+        hack[0x8000:0x8100] = b'T' * 0x100
+        hack = bytes(hack) + b'\x01' * 0x8000
+        write(os.path.join(self.inputs, 'Hack.bps'), bps_of(game, hack))
+        write(os.path.join(self.inputs, 'Hack.ups'), ups_of(game, hack))
+        rows = [
+            # patch, ROM, whether the patched ROM is made, a phrase of the advice
+            ('Hack.bps', 'Game.SMC', True, 'it is the ROM this patch was made from.'),
+            ('Hack.bps', 'Game (headered).sfc', True, 'made from, behind its header.'),
+            ('Hack.ups', 'Game (headered).sfc', True, 'made from, behind its header.'),
+            ('Hack.bps', 'Odd.sfc', False, 'it is not the ROM this patch was made from'),
+        ]
+        for patch, rom, made, advice in rows:
+            with self.subTest(patch + ' on ' + rom):
+                with open(os.path.join(self.inputs, rom), 'rb') as f:
+                    rom_bytes = f.read()
+                with open(os.path.join(self.inputs, patch), 'rb') as f:
+                    patch_bytes = f.read()
+                self.open_page(self.urls()[0])
+                self.pick(rom, patch)
+                card = self.results(1)[0]
+                self.assertIn(advice, card.find_element(By.CSS_SELECTOR, '.advice').text)
+                self.assertEqual(card.find_elements(By.CSS_SELECTOR, 'a[data-kind=converted]'), [],
+                                 'a BPS or UPS patch is never converted')
+                links = card.find_elements(By.CSS_SELECTOR, 'a[data-kind=patched]')
+                if not made:
+                    self.assertEqual(links, [])
+                    self.assertEqual(card.find_elements(By.CSS_SELECTOR, 'button.make-patched'), [])
+                    continue
+                want = patch[:-4] + os.path.splitext(rom)[1]
+                self.assertEqual(len(links), 1)
+                self.assertIn('primary', links[0].get_attribute('class').split(), 'the main action')
+                status, out = native_apply(patch, patch_bytes, rom, rom_bytes)
+                self.assertEqual(status, 0)
+                self.assertEqual(out[-len(hack):], hack)
+                self.assertEqual(self.download(links[0], want), out)
 
     def test_the_downloads_zip_holds_the_patched_roms(self):
         if not os.path.exists(APPLY):

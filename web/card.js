@@ -56,7 +56,7 @@ export const TOO_SMALL = 'too small to be a SNES ROM';
 
 // The checker's failure, by its kind, in plain words.
 const failureWords = {
-  'not-ips': 'This file is not an IPS patch: it does not begin with PATCH.',
+  'not-ips': 'This file is not an IPS, BPS or UPS patch, or it is cut short.',
   'patch-unreadable': 'The file could not be read to its end.',
   'patch-unopened': 'The file could not be opened.',
   rom: 'The ROM could not be used: only its size is read, and it could not be told.',
@@ -102,6 +102,18 @@ export function verdictPart(check) {
   return part;
 }
 
+// For a BPS or UPS patch, whether the ROM is the one it was made from, in
+// one of its forms, by the CRC32 the patch names.
+function deltaWords(check) {
+  const id = check.identity;
+  if (id && id.match)
+    return 'it is the ROM this patch was made from' + (id.headerless ? ', behind its header'
+      : id.zeroHeader ? ', once a header of zeros is put in front' : '') + '.';
+  if (id && id.cause === 'patched')
+    return 'it is the patched game already: there is nothing to do.';
+  return 'it is not the ROM this patch was made from: its CRC32 differs. Find the ROM the patch names.';
+}
+
 // The advice for the ROM on the page: the page's words (first of the
 // patched ROM, where it is the main action), then the program's "ROM" and
 // "for this ROM" lines as printed. None for a broken patch, or
@@ -116,11 +128,12 @@ export function advicePart(check, rom, nes, cutRomLink, patched = false) {
   }
   if (!rom || !check.rom)
     return null;
-  const words = check.rom.header === 'small'
+  const words = check.delta ? deltaWords(check) : check.rom.header === 'small'
     ? 'It is ' + TOO_SMALL + ', so there is no advice for it.'
     : adviceWords[check.way][check.rom.header];
   const p = element('p', 'advice-words', 'For ' + shownName(rom.name) + ': ' +
-    (patched ? 'the patched ROM below is the patch applied to it, the header fitted. With another IPS patcher: ' : '') + words);
+    (patched ? 'the patched ROM below is the patch applied to it, the header fitted' +
+      (check.delta ? '; ' : '. With another IPS patcher: ') : '') + words);
   if (cutRomLink)
     p.append(' ', cutRomLink);
   part.append(p);

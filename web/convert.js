@@ -258,11 +258,12 @@ export async function unpackRelease(createCheck, name, blob, progress = () => {}
     if (status === 0) {
       const fields = new TextDecoder().decode(it.FS.readFile(dir + '/' + UNPACKED + '/list')).split('\0');
       for (let i = 0; 3 * i + 2 < fields.length; i++) {
+        // ips: the patch's format (ips, bps, ups), or nothing for another file.
         const [path, unread, ips] = fields.slice(3 * i, 3 * i + 3);
         // The file's own bytes, not a copy: the caller copies them out
         // before the folder is removed.
         const node = unread ? null : it.FS.lookupPath(dir + '/' + UNPACKED + '/' + i).node;
-        files.push({ path, unread, ips: ips === 'ips', bytes: node && (node.contents || new Uint8Array(0)).subarray(0, node.usedBytes) });
+        files.push({ path, unread, ips: ips !== '', bytes: node && (node.contents || new Uint8Array(0)).subarray(0, node.usedBytes) });
       }
     }
     return { status, lines: rows(said), data: rows(results).map(l => l.split('\t')), files };

@@ -23,7 +23,8 @@ export function readCheck({ status, lines, data }) {
       check.romLines.push(text);
     } else if (row[0] === 'identity') {
       check.identity = row[1] === 'match'
-        ? { match: true, kind: row[2], hex: row[3], role: row[4], headerless: row[5] === 'headerless', text }
+        ? { match: true, kind: row[2], hex: row[3], role: row[4], headerless: row[5] === 'headerless',
+            zeroHeader: row[5] === 'zero-header', text }
         : { match: false, crc: row[2], bare: row[3] === '-' ? null : row[3], cause: row[4], text };
     } else if (row[0] === 'advice') {
       check.romLines.push(text);
@@ -38,6 +39,8 @@ export function readCheck({ status, lines, data }) {
   check.nes = check.clues.some(c => c.rule === 'iNES header');
   check.cut = check.clues.some(c => c.rule === 'cut');
   check.twin = check.clues.some(c => c.rule === 'twin 512 bytes apart' || c.rule === 'marker beside its twin');
+  // A BPS or UPS patch, which names the ROM it was made from by its CRC32.
+  check.delta = check.clues.some(c => c.rule === 'source size');
   // A patch that is itself broken is offered in no form.
   check.broken = check.cut || ['not-ips', 'patch-unreadable', 'patch-unopened'].includes(check.failure);
   return check;
@@ -67,6 +70,9 @@ export function downloadsFor(check, romKind, convertedOk) {
   const rom = romSays(check, romKind);
   if (check.nes || rom === 'nes')
     return [main(orig('for the NES ROM it was made for'))];
+  // Its own checks fit a BPS or UPS patch to the ROM: never converted.
+  if (check.delta)
+    return [main(orig('for the ROM it was made from, which it names by its CRC32'))];
   const out = [];
   if (check.way === 'with') {
     if (rom === 'with')
@@ -96,8 +102,10 @@ export const offersConverted = (check, romKind) => downloadsFor(check, romKind, 
 // Whether the card's main action is the patched ROM, made with ips-apply:
 // with a SNES ROM whose size tells its header, for a patch judged either
 // way that is no NES patch nor broken, and a ROM that is not one the
-// release says it is not.
+// release says it is not; for a BPS or UPS patch, with the ROM it names.
 export function makesPatched(check, romKind) {
+  if (check.delta)
+    return !check.broken && !!(check.identity && check.identity.match);
   const rom = romSays(check, romKind);
   return (check.way === 'with' || check.way === 'without') && !check.broken && !check.nes &&
     (rom === 'with' || rom === 'without') && !(check.identity && !check.identity.match);
@@ -108,7 +116,7 @@ export function makesPatched(check, romKind) {
 // evidence cannot tell and the readme must; else null.
 export function patchedOnAsk(check, romKind) {
   const rom = romSays(check, romKind);
-  if (check.broken || check.nes || !check.way || (rom !== 'with' && rom !== 'without'))
+  if (check.delta || check.broken || check.nes || !check.way || (rom !== 'with' && rom !== 'without'))
     return null;
   if (check.way === 'unknown')
     return 'made-for';

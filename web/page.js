@@ -384,12 +384,13 @@ function patchedWhen(p) {
   return how + '; it keeps your ROM\'s form';
 }
 
-// Its CRC32, and whether it is the result the release names.
-function patchedResult(p) {
+// Its CRC32, and whether it is the result the release names (or, for a BPS
+// or UPS patch, its own target).
+function patchedResult(p, delta) {
   const row = p.data.find(r => r[0] === 'result');
   if (!row)
     return null;
-  const words = { match: '✓ It is the patched result the release names.',
+  const words = { match: delta ? '✓ It is the result the patch names.' : '✓ It is the patched result the release names.',
                   mismatch: '⚠ It is not the patched result the release names (the file is whole; the ROM may differ).',
                   unnamed: 'The release names no patched result to compare it with.' };
   return element('p', 'result-crc ' + row[1], 'Patched ROM: CRC32 ' + row[2] + '. ' + words[row[1]]);
@@ -409,9 +410,12 @@ function identityPart(check) {
   if (!id)
     return null;
   const box = element('div', 'identity ' + (id.match ? 'named' : 'not-named'));
+  // A BPS or UPS patch names its ROM itself; a readme names an IPS patch's.
+  const namer = check.delta ? 'the patch was made from' : 'the readme names';
   box.append(element('p', 'plain', id.match
-    ? '✓ This is the ROM the readme names' + (id.headerless ? ', once its header is removed.' : '.')
-    : '⚠ This is not the ROM the readme names: ' + CAUSE_WORDS[id.cause] + ' (its CRC32 ' + id.crc +
+    ? '✓ This is the ROM ' + namer + (id.headerless ? ', once its header is removed.'
+      : id.zeroHeader ? ', behind a header of zeros.' : '.')
+    : '⚠ This is not the ROM ' + namer + ': ' + CAUSE_WORDS[id.cause] + ' (its CRC32 ' + id.crc +
       (id.bare ? ', without its header ' + id.bare : '') + ').'));
   const said = element('p', 'said');
   said.append(element('code', '', shownName(id.text)));
@@ -461,7 +465,7 @@ function showActions(c) {
       const line = element('p', 'action');
       line.append(a, ' ', element('span', 'when', d.when));
       c.actionsBox.append(line);
-      const result = patchedResult(made);
+      const result = patchedResult(made, c.check.delta);
       if (result)
         c.makeBox.append(result);
       continue;
@@ -682,7 +686,7 @@ function opened(c, d) {
   const line = element('p', 'others', others.length ? 'Also in it: ' + others.map(f => shownName(f.path) +
     (f.unread ? ' (not read: ' + f.unread + ')' : '')).join(', ') : 'Nothing else in it.');
   if (!patches.length)
-    line.textContent += ' It holds no IPS patch.';
+    line.textContent += ' It holds no IPS, BPS or UPS patch.';
   group.append(line);
   c.section.replaceWith(group);
   cards = cards.filter(x => x !== c);

@@ -373,8 +373,9 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 // folder that exists): the archive's files, by the same reader and within
 // the same bounds as an archive given to be checked, written into that
 // folder as files named 0, 1, ... and a file "list" of one record per file:
-// its path, why its bytes were not read (or nothing), and "ips" when it is
-// an IPS patch (or nothing), each field ended by a NUL, as a path may hold
+// its path, why its bytes were not read (or nothing), and "ips", "bps" or
+// "ups" when it is a patch of that format (or nothing), each field ended by
+// a NUL, as a path may hold
 // any other byte. The page then judges each patch with the others, as the
 // checker judges an archive; a refusal is the checker's one line.
 static int unpack_into(const char *dir, int argc, char **argv)
@@ -393,8 +394,9 @@ static int unpack_into(const char *dir, int argc, char **argv)
 	bool ok = list != nullptr;
 	for (size_t i = 0; ok && i < inside.size(); i++) {
 		archive_file &a = inside[i];
-		bool ips = kind_by_content(a.bytes.data(), a.bytes.size()) == release_ips;
-		ok = fprintf(list, "%s%c%s%c%s%c", a.path.c_str(), 0, a.unread.c_str(), 0, ips ? "ips" : "", 0) > 0;
+		release_kind k = kind_by_content(a.bytes.data(), a.bytes.size());
+		const char *format = k == release_ips ? "ips" : k == release_bps ? "bps" : k == release_ups ? "ups" : "";
+		ok = fprintf(list, "%s%c%s%c%s%c", a.path.c_str(), 0, a.unread.c_str(), 0, format, 0) > 0;
 		if (ok && a.unread.empty()) {
 			FILE *f = fopen((at + std::to_string(i)).c_str(), "wb");
 			// An empty file's bytes have no address, which fwrite may not be given.
