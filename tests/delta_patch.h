@@ -199,6 +199,8 @@ inline delta_applied apply_bps_test(const std::string &p, const std::string &sou
 		if (!read_number(p, at, end, a))
 			return r;
 		size_t len = (a >> 2) + 1;
+		if (len > ts - t.size())
+			return r;
 		switch (a & 3) {
 		case 0:
 			if (t.size() + len > source.size())
@@ -224,8 +226,6 @@ inline delta_applied apply_bps_test(const std::string &p, const std::string &sou
 			}
 		}
 		}
-		if (t.size() > ts)
-			return r;
 	}
 	r.ok = t.size() == ts && test_crc32(t) == read_le32(p, p.size() - 8);
 	r.target = t;
@@ -238,7 +238,7 @@ inline delta_applied apply_ups_test(const std::string &p, const std::string &sou
 	size_t at = 4, end = p.size() - 12;
 	uint64_t is, os;
 	if (p.size() < 16 || p.compare(0, 4, "UPS1") || !read_number(p, at, end, is) || !read_number(p, at, end, os) ||
-	    os > (64u << 20))
+	    os > (64u << 20) || is > (64u << 20))
 		return r;
 	std::string t = source;
 	t.resize(std::max<size_t>(std::max(is, os), t.size()), '\0');
