@@ -1,9 +1,10 @@
-// ips-apply: applies an IPS patch to a ROM, into a new file, with the
-// 512-byte copier header fitted: the patch's records go where they fall in
-// this ROM's form of the game, whichever form the patch was made for, and
-// the new file keeps the ROM's form. It decides which form the patch was
-// made for as ips-header-check does, and refuses a ROM that is not the one
-// the release names.
+// ips-apply: applies an IPS, BPS or UPS patch to a ROM, into a new file,
+// with the 512-byte copier header fitted: the patch's records go where they
+// fall in this ROM's form of the game, whichever form the patch was made
+// for, and the new file keeps the ROM's form. It decides which form an IPS
+// patch was made for as ips-header-check does, and refuses a ROM that is
+// not the one the release names; a BPS or UPS patch names its source by
+// its CRC32, and the ROM's form that has it is the one patched.
 #include "apply.h"
 #include "delta.h"
 #include "copier.h"
@@ -27,7 +28,7 @@
 enum { exit_written = 0, exit_unknown = 2, exit_trouble = 3, exit_not_named = 4, exit_asked = 0 };
 
 static const char usage_line[] =
-	"usage: %s [--release <file>]... [--made-for with|without] [--force] <patch.ips> <rom> <out>\n";
+	"usage: %s [--release <file>]... [--made-for with|without] [--force] <patch.ips|.bps|.ups> <rom> <out>\n";
 
 static int usage(const char *me, int status)
 {
@@ -38,9 +39,11 @@ static int usage(const char *me, int status)
 	     "header fitted: the patch is judged as ips-header-check judges it (--release\n"
 	     "files weighed too), and its records go where they fall in the ROM, which keeps\n"
 	     "its form (a ROM with the header gives <out> with it). --made-for says which ROM\n"
-	     "the patch was made for, where the evidence cannot tell. A ROM that is not the\n"
-	     "one the release names is refused, unless --force; an existing <out> is replaced\n"
-	     "only with --force. 0 written, 2 cannot tell, 3 trouble, 4 not the ROM named.");
+	     "the patch was made for, where the evidence cannot tell. A BPS or UPS patch is\n"
+	     "applied to the form of the ROM that has the CRC32 it names for its source, and\n"
+	     "its result must have its target's. A ROM that is not the one the release or\n"
+	     "the patch names is refused, unless --force; an existing <out> is replaced only\n"
+	     "with --force. 0 written, 2 cannot tell, 3 trouble, 4 not the ROM named.");
 	return status;
 }
 

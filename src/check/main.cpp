@@ -1,6 +1,7 @@
 // ips-header-check: tells from an IPS patch's own evidence whether it was
 // made for a ROM with the 512-byte copier header or without it, and, given
-// the ROM, what to do with the patch for it.
+// the ROM, what to do with the patch for it. A BPS or UPS patch says it
+// itself, by the size and CRC32 of its source.
 #include "copier.h"
 #include "delta.h"
 #include "hashes.h"
@@ -79,7 +80,7 @@ static const char *const advice[3][3] = {
 	 "for this ROM: neither the patch nor the ROM's size tells"},
 };
 
-static const char usage_line[] = "usage: %s [--rules] [--release <file>]... <patch.ips | release.zip> [<rom>]\n";
+static const char usage_line[] = "usage: %s [--rules] [--release <file>]... <patch.ips|.bps|.ups | release.zip> [<rom>]\n";
 
 static int usage(const char *me, int status)
 {
@@ -92,7 +93,8 @@ static int usage(const char *me, int status)
 	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
 	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
 	     "with the other files as its release. Given the ROM, the last line says what to\n"
-	     "do for it, and a rom: line whether it is the ROM the release names. With\n"
+	     "do for it, and a rom: line whether it is the ROM the release names. A BPS or\n"
+	     "UPS patch is judged by the size and CRC32 it names for its source. With\n"
 	     "--rules, each line of evidence ends with the name of its rule; alone, --rules\n"
 	     "lists the release's rules: name, weight and reason.");
 	return status;
