@@ -97,8 +97,6 @@ void guard_output(int fd);
 // Creates a new file at name for reading and writing; -1 and errno (EEXIST
 // among them) when it cannot, or when something is there already.
 int create_new(const char *name);
-// Sets the size of the regular file open as fd, cutting it or adding zeros.
-bool resize_file(int fd, uint64_t size);
 // Moves the file at from onto to, in the same folder. Without replace, a
 // file at to stays as it is and the move fails with EEXIST, at the moment
 // of the move and not only before it. Once it returns true, the move is on

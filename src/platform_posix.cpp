@@ -214,14 +214,6 @@ int create_new(const char *name)
 	return open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-bool resize_file(int fd, uint64_t size)
-{
-	while (ftruncate(fd, off_t(size)) != 0)
-		if (errno != EINTR)
-			return false;
-	return true;
-}
-
 // The folder that holds name, synced, so that a move into it is on the disk.
 static bool sync_folder_of(const char *name)
 {

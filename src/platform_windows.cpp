@@ -297,12 +297,6 @@ int create_new(const char *name)
 	return open_wide(name, _O_RDWR | _O_CREAT | _O_EXCL);
 }
 
-bool resize_file(int fd, uint64_t size)
-{
-	errno = _chsize_s(fd, (__int64)size);
-	return errno == 0;
-}
-
 // errno for the last failure of a call on a file's name.
 static void set_errno_from_last_error()
 {

@@ -441,12 +441,12 @@ std::vector<std::string> traced(const char *call, const char *inject)
 const std::vector<apply_case> injected = {
 	{"a full disk", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
 	 "cannot write output out.sfc: No space left on device", out_is::absent, false, false, "", "",
-	 traced("pwrite64", "error=ENOSPC")},
+	 traced("write", "error=ENOSPC")},
 	{"a sync that fails", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
 	 "cannot write output out.sfc: Input/output error", out_is::absent, false, false, "", "",
 	 traced("fsync", "error=EIO")},
 	{"a termination request", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}},
-	 128 + SIGTERM, "", out_is::absent, false, false, "", "", traced("pwrite64", "signal=SIGTERM")},
+	 128 + SIGTERM, "", out_is::absent, false, false, "", "", traced("write", "signal=SIGTERM")},
 	{"the move fails", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
 	 "cannot put output out.sfc in place", out_is::absent, false, false, "", "", traced("link", "error=EIO")},
 };

@@ -3,7 +3,6 @@
 #include "copier.h"
 #include "detop.h"
 #include "ips_record.h"
-#include "platform.h"
 
 #include <cstring>
 
@@ -14,19 +13,11 @@ apply_row row_of(bool made_with, bool rom_with)
 	return made_with ? row_drop_header : row_past_header;
 }
 
-// A run's fill, written a piece at a time.
-static bool write_run(int out, uint64_t off, uint32_t len, unsigned char fill)
-{
-	static unsigned char run[1 << 16];
-	memset(run, fill, len < sizeof run ? len : sizeof run);
-	return write_at(out, off, run, len);
-}
-
-apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, applied_patch &a)
+apply_end apply_records(reader &r, std::vector<unsigned char> &rom, apply_row row, applied_patch &a)
 {
 	static ips_record in, moved; // 64 KiB each, for the whole run
 	a = applied_patch();
-	a.size = rom_size;
+	a.size = rom.size();
 	for (;;) {
 		in.off = 0;
 		int got = read_record(r, in);
@@ -54,10 +45,14 @@ apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, ap
 		} else if (row == row_past_header) {
 			off += header_size;
 		}
-		bool ok = rec->is_rle ? write_run(out, off, rec->len, rec->payload[0])
-		                      : write_at(out, off, rec->payload, rec->len);
-		if (!ok)
-			return apply_write_failed;
+		// A record past the end grows the file, with zeros up to it, as a
+		// file written past its end does.
+		if (off + rec->len > rom.size())
+			rom.resize(size_t(off + rec->len));
+		if (rec->is_rle)
+			memset(rom.data() + off, rec->payload[0], rec->len);
+		else
+			memcpy(rom.data() + off, rec->payload, rec->len);
 		if (off + rec->len > a.size)
 			a.size = off + rec->len;
 	}
@@ -82,5 +77,6 @@ apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, ap
 		if (r.failed)
 			return apply_read_failed;
 	}
-	return resize_file(out, a.size) ? apply_done : apply_write_failed;
+	rom.resize(size_t(a.size));
+	return apply_done;
 }

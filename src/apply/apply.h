@@ -1,4 +1,4 @@
-// Writing the patched ROM: the ROM's bytes, then the patch's records, each
+// Patching the ROM: its bytes, in memory, then the patch's records, each
 // where it falls in this ROM's form of the game.
 #ifndef APPLY_H
 #define APPLY_H
@@ -6,6 +6,7 @@
 #include "stream.h"
 
 #include <cstdint>
+#include <vector>
 
 // How the patch's offsets fall in the ROM's file, by the form the patch was
 // made for and the form the ROM has:
@@ -31,12 +32,10 @@ enum apply_end {
 	apply_done,
 	apply_cut,          // the patch ends inside a record, or before its end marker
 	apply_read_failed,  // the patch cannot be read
-	apply_write_failed, // the output cannot be written
 };
 
-// Applies the records that r holds (past the magic) onto the file open as
-// out, which holds the ROM's rom_size bytes; on apply_done, a is what was
-// done and the file has its final size.
-apply_end apply_records(reader &r, int out, uint64_t rom_size, apply_row row, applied_patch &a);
+// Applies the records that r holds (past the magic) onto the ROM's bytes,
+// in memory; on apply_done, a is what was done and rom has its final size.
+apply_end apply_records(reader &r, std::vector<unsigned char> &rom, apply_row row, applied_patch &a);
 
 #endif

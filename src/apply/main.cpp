@@ -110,27 +110,6 @@ static int make_temp(const char *out)
 	return -1;
 }
 
-// Copies the ROM, open as in, to out, front to back.
-static bool copy_all(int in, int out, uint64_t size, bool &read_failed)
-{
-	static unsigned char buf[1 << 20];
-	uint64_t done = 0;
-	read_failed = false;
-	while (done < size) {
-		long got = read_file(in, buf, sizeof buf);
-		if (got <= 0) {
-			read_failed = true;
-			if (got == 0)
-				errno = EIO; // it shrank while read
-			return false;
-		}
-		if (!write_file(out, buf, size_t(got)))
-			return false;
-		done += uint64_t(got);
-	}
-	return true;
-}
-
 static std::string hash_words(const hashes &h)
 {
 	return "CRC32 " + crc32_hex(h.crc32) + ", MD5 " + hex_of(h.md5, sizeof h.md5) + ", SHA-1 " +
@@ -235,79 +214,6 @@ static int check_out(const std::vector<const char *> &names, const std::vector<s
 	return 0;
 }
 
-// Writes OUT: the ROM's bytes and the patch's records under a temporary
-// name in OUT's folder, synced, hashed as they are on the disk, and then
-// moved onto OUT's name. On a failure nothing is left.
-static int write_patched(const std::vector<const char *> &names, uint64_t rom_size, apply_row row, bool force,
-                         applied_patch &a, rom_identity &out_id)
-{
-	int tfd = make_temp(names[2]);
-	if (tfd < 0)
-		return fail(exit_trouble, "cannot create a file beside output %s: %s", out_name, strerror(errno));
-	int rfd = open_input(names[1]);
-	if (rfd < 0) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
-	}
-	bool read_failed;
-	bool copied = copy_all(rfd, tfd, rom_size, read_failed);
-	int err = errno;
-	close_file(rfd);
-	if (!copied) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		errno = err;
-		return fail(exit_trouble, read_failed ? "cannot read ROM %s: %s" : "cannot write output %s: %s",
-		            read_failed ? rom_name : out_name, strerror(err));
-	}
-	int pfd = open_input(names[0]);
-	if (pfd < 0) {
-		guard_temp(temp, -1);
-		close_file(tfd);
-		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
-	}
-	static unsigned char pbuf[1 << 18];
-	reader r = make_reader(pfd, pbuf, sizeof pbuf);
-	apply_end end = ips_read_magic(r) ? apply_records(r, tfd, rom_size, row, a) : apply_cut;
-	err = r.failed ? r.err : errno;
-	close_file(pfd);
-	if (end == apply_done && !sync_file(tfd))
-		end = apply_write_failed, err = errno;
-	guard_temp(temp, -1); // closed now: the name alone is removed
-	if (close_file(tfd) != 0 && end == apply_done)
-		end = apply_write_failed, err = errno;
-	if (end == apply_cut)
-		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
-		                          "nothing written", patch_name);
-	if (end == apply_read_failed)
-		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
-	if (end == apply_write_failed)
-		return fail(exit_trouble, "cannot write output %s: %s", out_name, strerror(err));
-
-	// The result's hashes, as it is on the disk, before it takes its name.
-	int cfd = open_input(temp);
-	bool hashed = cfd >= 0;
-	if (hashed) {
-		guard_temp(temp, cfd);
-		hashed = read_rom(cfd, a.size, is_nes_name(names[2]), out_id) && out_id.hashed;
-		err = errno;
-		guard_temp(temp, -1);
-		close_file(cfd);
-	} else {
-		err = errno;
-	}
-	if (!hashed)
-		return fail(exit_trouble, "cannot read back output %s: %s", out_name, strerror(err));
-	if (!move_file(temp, names[2], force))
-		return fail(exit_trouble, errno == EEXIST ? "output %s appeared meanwhile: not replaced%s"
-		                                          : "cannot put output %s in place: %s",
-		            out_name, errno == EEXIST ? "" : strerror(errno));
-	temp_made = false;
-	guard_temp(nullptr, -1);
-	return 0;
-}
-
 // Writes OUT from pieces of memory, under a temporary name in OUT's
 // folder, synced, then moved onto OUT's name. On a failure nothing is left.
 struct chunk {
@@ -337,6 +243,59 @@ static int put_out(const char *out, bool force, std::initializer_list<chunk> pie
 		            out_name, errno == EEXIST ? "" : strerror(errno));
 	temp_made = false;
 	guard_temp(nullptr, -1);
+	return 0;
+}
+
+// The hashes of head and body as one file, and of body alone.
+static void hash_out(chunk head, chunk body, hashes &whole, hashes &bare)
+{
+	digest d;
+	digest_start(d);
+	digest_add(d, body.p, body.n);
+	bare = digest_end(d);
+	if (!head.n) {
+		whole = bare;
+		return;
+	}
+	digest_start(d);
+	digest_add(d, head.p, head.n);
+	digest_add(d, body.p, body.n);
+	whole = digest_end(d);
+}
+
+// Writes OUT: the ROM's bytes patched in memory, then written once, under
+// a temporary name in OUT's folder, synced and moved onto OUT's name; its
+// hashes are of the bytes written, and bare is of them without a copier
+// header where bare_too. On a failure nothing is left.
+static int write_patched(const std::vector<const char *> &names, uint64_t rom_size, apply_row row, bool force,
+                         bool bare_too, applied_patch &a, hashes &whole, hashes &bare)
+{
+	std::vector<unsigned char> rom;
+	int rfd = open_input(names[1]);
+	if (rfd < 0)
+		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
+	bool read = load_all(rfd, rom_size, rom);
+	int err = errno;
+	close_file(rfd);
+	if (!read)
+		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
+	int pfd = open_input(names[0]);
+	if (pfd < 0)
+		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+	static unsigned char pbuf[1 << 18];
+	reader r = make_reader(pfd, pbuf, sizeof pbuf);
+	apply_end end = ips_read_magic(r) ? apply_records(r, rom, row, a) : apply_cut;
+	err = r.failed ? r.err : errno;
+	close_file(pfd);
+	if (end == apply_cut)
+		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
+		                          "nothing written", patch_name);
+	if (end == apply_read_failed)
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (int status = put_out(names[2], force, {{rom.data(), rom.size()}}))
+		return status;
+	size_t head = bare_too && rom.size() % 1024 == header_size ? header_size : 0;
+	hash_out({rom.data(), head}, {rom.data() + head, rom.size() - head}, whole, bare);
 	return 0;
 }
 
@@ -646,8 +605,11 @@ static int run(int argc, char **argv)
 	apply_row row = nes ? row_as_is : row_of(way == points_with, h == rom_with);
 	printf("applying: %s\n", row_words[row]);
 	applied_patch a;
-	rom_identity out_id;
-	if (int status = write_patched(names, rom_size, row, force, a, out_id))
+	// Hashed without the header too where the ROM has one (a .nes name's
+	// first 512 bytes are no copier header).
+	hashes whole, bare;
+	if (int status = write_patched(names, rom_size, row, force, h == rom_with && !is_nes_name(names[2]), a, whole,
+	                               bare))
 		return status;
 
 	if (a.truncated)
@@ -665,18 +627,18 @@ static int run(int argc, char **argv)
 	if (a.dropped || a.clipped)
 		printf(" (%s dropped and %s clipped, in the header the ROM lacks)", grouped(a.dropped).c_str(),
 		       grouped(a.clipped).c_str());
-	printf("\n  %s\n", hash_words(out_id.whole).c_str());
-	if (out_id.skip == header_size && h == rom_with)
-		printf("  without its header: %s\n", hash_words(out_id.bare).c_str());
+	printf("\n  %s\n", hash_words(whole).c_str());
+	if (h == rom_with && !is_nes_name(names[2]) && a.size % 1024 == header_size)
+		printf("  without its header: %s\n", hash_words(bare).c_str());
 	const named_hash *hit = nullptr;
-	int as_is = result_matches(out_id.whole, named, &hit);
-	int bare = hit || h != rom_with ? as_is : result_matches(out_id.bare, named, &hit);
+	int as_is = result_matches(whole, named, &hit);
+	int without = hit || h != rom_with ? as_is : result_matches(bare, named, &hit);
 	// For the page, which reads no words: whether the result is the one
 	// the release names, and its CRC32 (IPS_APPLY_RESULTS names the file).
 	if (const char *data = getenv("IPS_APPLY_RESULTS")) {
 		if (FILE *f = fopen(data, "w")) {
-			fprintf(f, "result\t%s\t%08X\n", hit ? "match" : as_is == 0 || bare == 0 ? "mismatch" : "unnamed",
-			        unsigned(out_id.whole.crc32));
+			fprintf(f, "result\t%s\t%08X\n", hit ? "match" : as_is == 0 || without == 0 ? "mismatch" : "unnamed",
+			        unsigned(whole.crc32));
 			fclose(f);
 		}
 	}
@@ -686,7 +648,7 @@ static int run(int argc, char **argv)
 		                   hit->quote + "\")";
 		puts(shown(said.c_str(), text, sizeof text));
 	}
-	else if (as_is == 0 || bare == 0)
+	else if (as_is == 0 || without == 0)
 		printf("warning: the result has none of the hashes the release names for the patched result; the file "
 		       "is whole\n");
 	return exit_written;
