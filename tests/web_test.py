@@ -481,7 +481,7 @@ class PageTest(unittest.TestCase):
                 said = [e.text for e in result.find_elements(By.CSS_SELECTOR, '.advice .said code')]
                 if broken(data):
                     self.assertEqual(result.find_elements(By.CSS_SELECTOR, '.advice'), [], 'no advice on downloads')
-                    self.assertIn('cut short' if name == 'cut.ips' else 'not an IPS patch', result.text)
+                    self.assertIn('cut short' if name == 'cut.ips' else 'not an IPS, BPS or UPS patch', result.text)
                 elif not is_nes:
                     self.assertEqual(said, [l for l in lines if l.startswith(('ROM ', 'for this ROM:'))],
                                      "the checker's own lines for the ROM")
