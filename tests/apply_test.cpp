@@ -630,6 +630,36 @@ TEST(apply, property_every_row_against_the_tests_applier)
 	EXPECT_EQ(leftovers(tmp.path, {"p.ips", "rom.sfc", "out.sfc"}), std::vector<std::string>{});
 }
 
+// Random BPS and UPS patches, made by the tests' encoder from random
+// sources and targets, each applied to its source with a header and
+// without: OUT is the target, behind the ROM's own header where it has one.
+TEST(apply, property_bps_and_ups_in_both_forms)
+{
+	const char *env = getenv("IPS_CASES");
+	uint64_t cases_n = (env ? strtoull(env, nullptr, 10) : 2000) / 10 + 1;
+	scratch_dir tmp;
+	for (uint64_t seed = 1; seed <= cases_n; seed++) {
+		gen g(seed);
+		std::string game = g.bytes(size_t(32 + g.below(33)) * 1024), hack = game;
+		for (uint64_t n = g.below(20); n > 0; n--) {
+			size_t len = size_t(1 + g.below(0x400)), at = size_t(g.below(game.size() - len));
+			hack.replace(at, len, g.below(2) ? g.bytes(len) : game.substr(size_t(g.below(game.size() - len)), len));
+		}
+		hack.resize(hack.size() + size_t(g.below(3) ? 0 : 1024 * g.below(64)));
+		bool ups = g.below(2), rom_with = g.below(2);
+		std::string patch = ups ? ups_of(game, hack) : bps_of(game, hack, seed);
+		std::string head = rom_with ? g.bytes(header) : "";
+		SCOPED_TRACE("seed " + std::to_string(seed) + (ups ? " UPS" : " BPS") + (rom_with ? ", with" : ", without"));
+		spit(tmp.path + "/p.bps", patch);
+		spit(tmp.path + "/rom.sfc", head + game);
+		unlink((tmp.path + "/out.sfc").c_str());
+		result r = run(tmp.path, {"p.bps", "rom.sfc", "out.sfc"}, report_to::pipe);
+		ASSERT_EQ(r.status, 0) << r.report << r.errors;
+		ASSERT_EQ(slurp(tmp.path + "/out.sfc"), head + hack) << r.report;
+	}
+	EXPECT_EQ(leftovers(tmp.path, {"p.bps", "rom.sfc", "out.sfc"}), std::vector<std::string>{});
+}
+
 TEST(apply_strace, injected_failures_leave_nothing)
 {
 	for (const apply_case &c : injected)
