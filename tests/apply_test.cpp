@@ -203,7 +203,16 @@ const std::vector<apply_case> cases = {
 	 {{"p.ips", unknown}, {"rom.sfc", rom_bare}}, 0, "made for a ROM with the 512-byte header, as --made-for says",
 	 out_is::written, true, false, unknown, rom_bare},
 	{"a ROM of no header size", {"p.ips", "rom.sfc", "out.sfc"}, {{"p.ips", with}, {"rom.sfc", rom_bare + "x"}}, 2,
-	 "nothing written: the ROM's size does not tell", out_is::absent},
+	 "nothing written: the ROM's size does not tell whether it has a header; where it is the ROM the patch was made "
+	 "for, --made-for with applies the patch as it is",
+	 out_is::absent},
+	{"a ROM of no header size, --made-for", {"--made-for", "with", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", with}, {"rom.sfc", rom_bare + "x"}}, 0,
+	 "warning: the ROM's size does not tell whether it has a header: the patch is applied as it is", out_is::written,
+	 true, true, with, rom_bare + "x"},
+	{"a release file that is not there", {"--release", "readme.txtt", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", readme_naming(rom_bare)}}, 3,
+	 "cannot open release file readme.txtt: No such file or directory", out_is::absent},
 
 	// the ROM the release names
 	{"the named ROM", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},

@@ -478,6 +478,18 @@ static int run(int argc, char **argv)
 	shown(names[1], rom_name, sizeof rom_name);
 	shown(names[2], out_name, sizeof out_name);
 
+	// A release file that cannot be opened is trouble: a mistyped name
+	// would leave the ROM unchecked against the hashes it names.
+	for (const std::string &f : release) {
+		int rfd = open_for_size(f.c_str());
+		if (rfd < 0) {
+			static char release_name[shown_max];
+			return fail(exit_trouble, "cannot open release file %s: %s",
+			            shown(f.c_str(), release_name, sizeof release_name), strerror(errno));
+		}
+		close_file(rfd);
+	}
+
 	// The patch, judged.
 	int pfd = open_input(names[0]);
 	if (pfd < 0)
@@ -586,8 +598,15 @@ static int run(int argc, char **argv)
 		return fail(exit_unknown, "nothing written: the patch's readme must tell; then give --made-for with or "
 		                          "--made-for without");
 	}
+	// A ROM of neither size: only the user can say it is the form the patch
+	// was made for, and then the patch goes on it as it is.
+	if (h == rom_unknown && !nes && made_for < 0)
+		return fail(exit_unknown, "nothing written: the ROM's size does not tell whether it has a header; where it "
+		                          "is the ROM the patch was made for, --made-for %s applies the patch as it is",
+		            way == points_with ? "with" : "without");
 	if (h == rom_unknown && !nes)
-		return fail(exit_unknown, "nothing written: the ROM's size does not tell whether it has a header%s", "");
+		puts("warning: the ROM's size does not tell whether it has a header: the patch is applied as it is, the "
+		     "ROM taken for the one it was made for, as --made-for says");
 	if (m.named && !m.hit && !force)
 		return fail(exit_not_named, "nothing written: not the ROM the release names; --force writes it all the "
 		                            "same%s", "");
@@ -602,7 +621,7 @@ static int run(int argc, char **argv)
 		puts("warning: the patch writes a NES ROM's iNES header, and the ROM begins with none; written as "
 		     "--force says");
 	}
-	apply_row row = nes ? row_as_is : row_of(way == points_with, h == rom_with);
+	apply_row row = nes || h == rom_unknown ? row_as_is : row_of(way == points_with, h == rom_with);
 	printf("applying: %s\n", row_words[row]);
 	applied_patch a;
 	// Hashed without the header too where the ROM has one (a .nes name's
