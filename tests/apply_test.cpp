@@ -21,22 +21,10 @@ namespace {
 
 const uint32_t header = 0x200;
 
-// CRC32 as zip takes it, a bit at a time: the tests' own.
-uint32_t crc32_of(const std::string &s)
-{
-	uint32_t c = 0xFFFFFFFF;
-	for (unsigned char b : s) {
-		c ^= b;
-		for (int k = 0; k < 8; k++)
-			c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-	}
-	return ~c;
-}
-
 std::string crc_hex(const std::string &s)
 {
 	char b[9];
-	snprintf(b, sizeof b, "%08X", crc32_of(s));
+	snprintf(b, sizeof b, "%08X", test_crc32(s));
 	return b;
 }
 

@@ -565,15 +565,7 @@ static int run(int argc, char **argv)
 		printf("  note: %s\n", shown(internal_sum_note(id).c_str(), text, sizeof text));
 	if (m.named)
 		printf("%s\n", shown(rom_line(id, m, named).c_str(), text, sizeof text));
-	printf("ROM %s: %s bytes", rom_name, grouped(rom_size).c_str());
-	if (nes)
-		puts(id.skip == 16 ? ", with an iNES header" : "");
-	else if (h == rom_with)
-		printf(", %s plus a 512-byte copier header\n", size_words(rom_size - header_size).c_str());
-	else if (h == rom_without)
-		printf(", %s, no copier header\n", size_words(rom_size).c_str());
-	else
-		puts(", neither a whole number of KiB nor that plus 512");
+	say_rom(rom_size, nes, id.skip == 16);
 
 	// Which row of the table: what the patch was made for, the verdict's
 	// way or --made-for's.
