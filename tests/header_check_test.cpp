@@ -85,7 +85,7 @@ const std::string bps_game = bps_of(zeros_game, some_hack, 1);
 const std::string bps_hdr = bps_of(zeros_hdr, std::string(0x200, '\0') + some_hack, 2);
 const std::string ups_odd = ups_of(zeros_odd, some_hack);
 const std::string bps_to_game = bps_of(some_hack, zeros_game, 3);
-std::string crc_of(const std::string &s)
+std::string crc_hex(const std::string &s)
 {
 	char b[9];
 	snprintf(b, sizeof b, "%08X", test_crc32(s));
@@ -117,7 +117,7 @@ const check_case cases[] = {
 	{"BPS: the game behind the ROM's header", "", {"p.bps", "rom.sfc"}, 0x100200, 1, bps_without_line,
 	 "for this ROM: apply it with ips-apply, which patches the game behind the header and keeps the header; or "
 	 "remove the header (its first 512 bytes) first, then use the patch as it is",
-	 {{"p.bps", bps_game}}, "rom: matches the BPS patch's source CRC32 " + crc_of(zeros_game) +
+	 {{"p.bps", bps_game}}, "rom: matches the BPS patch's source CRC32 " + crc_hex(zeros_game) +
 	                            " once its 512-byte header is removed"},
 	{"BPS: the ROM behind a header of zeros", "", {"p.bps", "rom.sfc"}, 0x100000, 0, bps_with_line,
 	 "for this ROM: apply it with ips-apply, which puts a header of zeros in front for the patch and takes it off "
@@ -125,13 +125,13 @@ const check_case cases[] = {
 	 {{"p.bps", bps_hdr}}, "  with: the ROM behind a 512-byte header of zeros is the BPS patch's source"},
 	{"BPS: the ROM as it is", "", {"p.bps", "rom.sfc"}, 0x100000, 1, bps_without_line,
 	 "for this ROM: use the patch as it is, or apply it with ips-apply", {{"p.bps", bps_game}},
-	 "rom: matches the BPS patch's source CRC32 " + crc_of(zeros_game) + "\n"},
+	 "rom: matches the BPS patch's source CRC32 " + crc_hex(zeros_game) + "\n"},
 	{"BPS: the ROM is its result", "", {"p.bps", "rom.sfc"}, 0x100000, 1, bps_without_line,
 	 "for this ROM: it is the patched game already; nothing to do", {{"p.bps", bps_to_game}},
-	 "rom: matches the BPS patch's target CRC32 " + crc_of(zeros_game) + ": the ROM is patched already"},
+	 "rom: matches the BPS patch's target CRC32 " + crc_hex(zeros_game) + ": the ROM is patched already"},
 	{"BPS: another ROM", "", {"p.bps", "rom.sfc"}, 0x80000, 1, bps_without_line,
-	 "for this ROM: find the ROM the patch was made from: 1,048,576 bytes, CRC32 " + crc_of(zeros_game),
-	 {{"p.bps", bps_game}}, "rom: does not match the BPS patch's source CRC32 " + crc_of(zeros_game)},
+	 "for this ROM: find the ROM the patch was made from: 1,048,576 bytes, CRC32 " + crc_hex(zeros_game),
+	 {{"p.bps", bps_game}}, "rom: does not match the BPS patch's source CRC32 " + crc_hex(zeros_game)},
 	{"BPS: cut in its header", "", {"p.bps"}, -1, 3, "patch p.bps is cut short: it ends inside its header", "",
 	 {{"p.bps", bps_game.substr(0, 14)}}},
 	{"an xdelta patch", "", {"p.xdelta"}, -1, 3,
@@ -300,19 +300,6 @@ TEST(check, verdicts_and_advice)
 
 // --- The ROM's identity -----------------------------------------------------
 
-// CRC32 as zip takes it, a bit at a time: the tests' own.
-std::string crc_hex(const std::string &s)
-{
-	uint32_t c = 0xFFFFFFFF;
-	for (unsigned char b : s) {
-		c ^= b;
-		for (int k = 0; k < 8; k++)
-			c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-	}
-	char b[9];
-	snprintf(b, sizeof b, "%08X", ~c);
-	return b;
-}
 
 std::string bytes_of(size_t n, unsigned seed)
 {
