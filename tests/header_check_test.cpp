@@ -300,7 +300,6 @@ TEST(check, verdicts_and_advice)
 
 // --- The ROM's identity -----------------------------------------------------
 
-
 std::string bytes_of(size_t n, unsigned seed)
 {
 	std::string s(n, 0);
