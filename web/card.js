@@ -108,7 +108,8 @@ function deltaWords(check) {
   const id = check.identity;
   if (id && id.match)
     return 'it is the ROM this patch was made from' + (id.headerless ? ', behind its header'
-      : id.zeroHeader ? ', once a header of zeros is put in front' : '') + '.';
+      : id.zeroHeader ? ', once a header of zeros is put in front'
+      : id.zeroed ? ', once its header is made zeros' : '') + '.';
   if (id && id.cause === 'patched')
     return 'it is the patched game already: there is nothing to do.';
   return 'it is not the ROM this patch was made from: its CRC32 differs. Find the ROM the patch names.';

@@ -24,7 +24,7 @@ export function readCheck({ status, lines, data }) {
     } else if (row[0] === 'identity') {
       check.identity = row[1] === 'match'
         ? { match: true, kind: row[2], hex: row[3], role: row[4], headerless: row[5] === 'headerless',
-            zeroHeader: row[5] === 'zero-header', text }
+            zeroHeader: row[5] === 'zero-header', zeroed: row[5] === 'zeroed-header', text }
         : { match: false, crc: row[2], bare: row[3] === '-' ? null : row[3], cause: row[4], text };
     } else if (row[0] === 'advice') {
       check.romLines.push(text);

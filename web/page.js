@@ -414,7 +414,7 @@ function identityPart(check) {
   const namer = check.delta ? 'the patch was made from' : 'the readme names';
   box.append(element('p', 'plain', id.match
     ? '✓ This is the ROM ' + namer + (id.headerless ? ', once its header is removed.'
-      : id.zeroHeader ? ', behind a header of zeros.' : '.')
+      : id.zeroHeader ? ', behind a header of zeros.' : id.zeroed ? ', once its header is made zeros.' : '.')
     : '⚠ This is not the ROM ' + namer + ': ' + CAUSE_WORDS[id.cause] + ' (its CRC32 ' + id.crc +
       (id.bare ? ', without its header ' + id.bare : '') + ').'));
   const said = element('p', 'said');

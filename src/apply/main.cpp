@@ -338,13 +338,6 @@ static void say_hashes(chunk head, chunk body, bool matched)
 	}
 }
 
-// How the patch is applied to each form of the ROM.
-static const char *const fitting_words[] = {
-	"the patch to the ROM as it is",
-	"the patch to the game behind the ROM's header, which is kept",
-	"the patch to the ROM behind a header of zeros, which is taken off again",
-};
-
 // A BPS or UPS patch, held whole in patch: it names its source by size
 // and CRC32, so the form of the ROM that is that source is the one
 // patched, and the result must be its target.
@@ -392,27 +385,28 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 		form = f.sized;
 	}
 	// The source's form is what it was made for: a copier header or none.
-	bool made_with = form == form_zero_header || (form == form_as_is && header_of(d.source_size) == rom_with);
+	bool made_with = delta_forms[form].header_in || (form == form_as_is && header_of(d.source_size) == rom_with);
 	if (made_for >= 0 && made_for != (made_with ? points_with : points_without))
 		return fail(exit_unknown, "refused: --made-for %s, but the %s",
 		            made_for == points_with ? "with" : "without", (std::string(kind) + " patch's source is " +
-		                                                              delta_form_words[form]).c_str());
+		                                                              delta_forms[form].words).c_str());
 	puts(made_words[made_with ? 0 : 1]);
 	for (const clue &c : judge_delta(d, &f).clues)
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 	say_rom(rom_size, false, false);
-	printf("applying: %s\n", fitting_words[form]);
+	printf("applying: %s\n", delta_forms[form].applying);
 
+	// The source: the ROM, the game behind its header, or either behind
+	// a header of zeros.
 	std::vector<unsigned char> source, target;
 	const unsigned char *src = rom.data();
-	size_t src_n = rom.size();
-	if (form == form_bare) {
-		src += header_size, src_n -= header_size;
-	} else if (form == form_zero_header) {
+	size_t src_n = rom.size(), game = form == form_bare || form == form_zeroed ? header_size : 0;
+	if (delta_forms[form].header_in) {
 		source.assign(header_size, 0);
-		source.insert(source.end(), rom.begin(), rom.end());
-		std::vector<unsigned char>().swap(rom);
+		source.insert(source.end(), rom.begin() + long(game), rom.end());
 		src = source.data(), src_n = source.size();
+	} else {
+		src += game, src_n -= game;
 	}
 	delta_end e = apply_delta(patch.data(), patch.size(), d, src, src_n, target);
 	if (e == delta_bad_target && force)
@@ -420,14 +414,14 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 		       crc32_hex(d.target_crc).c_str());
 	else if (e != delta_done)
 		return fail(exit_trouble, "patch %s: %s; nothing written", patch_name, delta_words(e));
-	// OUT keeps the ROM's form: its own header in front, or the zeros' off.
+	// OUT keeps the ROM's form: the zeros taken off, its own header in front.
 	const unsigned char *body = target.data();
 	size_t body_n = target.size();
-	chunk head{nullptr, 0};
-	if (form == form_bare)
-		head = {rom.data(), header_size};
-	else if (form == form_zero_header)
-		body += std::min<size_t>(header_size, body_n), body_n -= std::min<size_t>(header_size, body_n);
+	if (delta_forms[form].header_in) {
+		size_t cut = std::min<size_t>(header_size, body_n);
+		body += cut, body_n -= cut;
+	}
+	chunk head{rom.data(), game};
 	if (int status = put_out(names[2], force, {head, {body, body_n}}))
 		return status;
 	uint64_t size = head.n + body_n;

@@ -222,14 +222,18 @@ delta_fit fit_delta(const delta_info &d, uint64_t size, uint32_t crc, bool has_b
 {
 	delta_fit f;
 	static const unsigned char zeros[header_size] = {};
-	uint64_t sizes[3] = {size, size - header_size, size + header_size};
+	uint32_t zeros_crc = crc32_add(0, zeros, header_size);
+	uint64_t sizes[form_none] = {size, size - header_size, size + header_size, size};
+	has_bare = has_bare && size >= header_size;
 	f.has[form_as_is] = true;
 	f.crc[form_as_is] = crc;
-	f.has[form_bare] = has_bare && size >= header_size;
+	f.has[form_bare] = has_bare;
 	f.crc[form_bare] = bare_crc;
-	// The zeros' CRC32 carried on over the ROM's, as zlib joins two.
+	// The zeros' CRC32 carried on over the ROM's, or over the game's.
 	f.has[form_zero_header] = true;
-	f.crc[form_zero_header] = crc32_join(crc32_add(0, zeros, header_size), crc, size);
+	f.crc[form_zero_header] = crc32_join(zeros_crc, crc, size);
+	f.has[form_zeroed] = has_bare;
+	f.crc[form_zeroed] = crc32_join(zeros_crc, bare_crc, size - header_size);
 	for (int k = form_as_is; k < form_none; k++) {
 		if (!f.has[k])
 			continue;
@@ -251,10 +255,22 @@ const rule_row delta_crc_rule = {"source CRC32", 3,
                                  "the ROM, as it is, behind its header or behind a header of zeros, has the size and "
                                  "CRC32 the patch names for its source"};
 
-const char *const delta_form_words[3] = {
-	"the ROM as it is",
-	"the game behind the ROM's 512-byte header",
-	"the ROM behind a 512-byte header of zeros",
+const delta_form_row delta_forms[form_none] = {
+	{"as-is", "the ROM as it is", "", "the patch to the ROM as it is", "use the patch as it is, or apply it with ips-apply",
+	 false},
+	{"headerless", "the game behind the ROM's 512-byte header", " once its 512-byte header is removed",
+	 "the patch to the game behind the ROM's header, which is kept",
+	 "apply it with ips-apply, which patches the game behind the header and keeps the header; or remove the header "
+	 "(its first 512 bytes) first, then use the patch as it is",
+	 false},
+	{"zero-header", "the ROM behind a 512-byte header of zeros", " behind a 512-byte header of zeros",
+	 "the patch to the ROM behind a header of zeros, which is taken off again",
+	 "apply it with ips-apply, which puts a header of zeros in front for the patch and takes it off again", true},
+	{"zeroed-header", "the game behind the ROM's 512-byte header, that header made zeros",
+	 " once its 512-byte header is made zeros",
+	 "the patch to the game behind a header of zeros in place of the ROM's, which is put back",
+	 "apply it with ips-apply, which puts zeros in place of the ROM's header for the patch and puts the header back",
+	 true},
 };
 
 const char *delta_name(const delta_info &d)
@@ -278,10 +294,10 @@ judgement judge_delta(const delta_info &d, const delta_fit *fit)
 		j.clues.push_back({points_neither, 0, source + ", neither a whole number of KiB nor that plus 512"});
 	if (fit && fit->source != form_none) {
 		delta_form f = fit->source;
-		pointing way = f == form_bare ? points_without : f == form_zero_header ? points_with
+		pointing way = f != form_as_is ? (delta_forms[f].header_in ? points_with : points_without)
 		               : h == rom_with ? points_with : h == rom_without ? points_without : points_neither;
 		j.clues.push_back({way, way == points_neither ? 0 : 3,
-		                   std::string(delta_form_words[f]) + " is the " + delta_name(d) + " patch's source: " +
+		                   std::string(delta_forms[f].words) + " is the " + delta_name(d) + " patch's source: " +
 		                       grouped(d.source_size) + " bytes, CRC32 " + crc32_hex(d.source_crc),
 		                   &delta_crc_rule});
 	}

@@ -75,16 +75,27 @@ delta_end apply_delta(const unsigned char *p, size_t n, const delta_info &d, con
 const char *delta_words(delta_end e);
 
 // A BPS or UPS patch names the file it was made from by its size and
-// CRC32: the ROM as it is, the game behind its copier header, or the ROM
-// behind a header of zeros (as tools that add a header mostly write it;
-// any other header cannot be guessed).
-enum delta_form { form_as_is, form_bare, form_zero_header, form_none };
+// CRC32. The forms of a ROM that may be it, each a row of delta_forms: the
+// ROM as it is; the game behind its copier header; the ROM behind a header
+// of zeros (as tools that add a header mostly write it); and the game
+// behind its header with that header zeros (as another tool wrote it).
+enum delta_form { form_as_is, form_bare, form_zero_header, form_zeroed, form_none };
+struct delta_form_row {
+	const char *name;     // as data: as-is, headerless, zero-header, zeroed-header
+	const char *words;    // what it is
+	const char *matched;  // how the rom: line ends, where it matches
+	const char *applying; // how ips-apply applies the patch to it
+	const char *advice;   // what to do with such a ROM
+	bool header_in;       // the patch's source has a 512-byte header of zeros in front of the game
+};
+extern const delta_form_row delta_forms[form_none];
+
 struct delta_fit {
 	delta_form source = form_none; // the form that is the patch's source
 	delta_form target = form_none; // the form that is already its target
 	delta_form sized = form_none;  // the first form of the source's size, CRC32 aside
-	uint32_t crc[3] = {};          // the ROM's CRC32 in each form it has
-	bool has[3] = {};              // whether the ROM has that form
+	uint32_t crc[form_none] = {};  // the ROM's CRC32 in each form it has
+	bool has[form_none] = {};      // whether the ROM has that form
 };
 // The ROM of size bytes, whose CRC32 is crc, and bare_crc without its
 // first 512 bytes where has_bare.
@@ -99,8 +110,5 @@ judgement judge_delta(const delta_info &d, const delta_fit *fit);
 
 // "BPS" or "UPS".
 const char *delta_name(const delta_info &d);
-
-// What each form is, in words: "the ROM as it is", ...
-extern const char *const delta_form_words[3];
 
 #endif

@@ -216,15 +216,6 @@ static const char *const delta_first_line[] = {
 	"made for a ROM without the 512-byte header: use it as it is on such a ROM",
 	"cannot tell whether it was made for a ROM with the 512-byte header or without it",
 };
-static const char *const delta_advice[] = {
-	"for this ROM: use the patch as it is, or apply it with ips-apply",
-	"for this ROM: apply it with ips-apply, which patches the game behind the header and keeps the header; or "
-	"remove the header (its first 512 bytes) first, then use the patch as it is",
-	"for this ROM: apply it with ips-apply, which puts a header of zeros in front for the patch and takes it off "
-	"again",
-};
-static const char *const delta_identity_forms[] = {"as-is", "headerless", "zero-header"};
-
 static int check_delta(const char *patch_name, const unsigned char *p, size_t n, const rom_seen &rom)
 {
 	delta_info d;
@@ -244,11 +235,9 @@ static int check_delta(const char *patch_name, const unsigned char *p, size_t n,
 	}
 	std::string bare = fit.has[form_bare] ? crc32_hex(fit.crc[form_bare]) : "-";
 	if (fitted && fit.source != form_none) {
-		static const char *const how[] = {"", " once its 512-byte header is removed", " behind a 512-byte header of zeros"};
 		printf("rom: matches the %s patch's source CRC32 %s%s\n", kind, crc32_hex(d.source_crc).c_str(),
-		       how[fit.source]);
-		tell("identity\tmatch\tcrc32\t%s\tbase\t%s", crc32_hex(d.source_crc).c_str(),
-		     delta_identity_forms[fit.source]);
+		       delta_forms[fit.source].matched);
+		tell("identity\tmatch\tcrc32\t%s\tbase\t%s", crc32_hex(d.source_crc).c_str(), delta_forms[fit.source].name);
 	} else if (fitted && fit.target != form_none) {
 		printf("rom: matches the %s patch's target CRC32 %s: the ROM is patched already\n", kind,
 		       crc32_hex(d.target_crc).c_str());
@@ -264,7 +253,7 @@ static int check_delta(const char *patch_name, const unsigned char *p, size_t n,
 	if (rom.name && say_rom_size(rom.name, rom.size)) {
 		rom_header h = header_of(rom.size);
 		if (fitted && fit.source != form_none)
-			puts(delta_advice[fit.source]);
+			printf("for this ROM: %s\n", delta_forms[fit.source].advice);
 		else if (fitted && fit.target != form_none)
 			puts("for this ROM: it is the patched game already; nothing to do");
 		else if (fitted)
