@@ -379,6 +379,14 @@ const std::vector<apply_case> cases = {
 	 {{"p.xdelta", std::string("\xD6\xC3\xC4\x00\x00", 5)}, {"rom.sfc", rom_bare}}, 3,
 	 "patch p.xdelta is an xdelta (VCDIFF) patch, which ips-apply does not apply: apply it with xdelta3",
 	 out_is::absent},
+	// a release's archive as the patch
+	{"a release's zip as the patch", {"r.zip", "rom.sfc", "out.sfc"},
+	 {{"r.zip", zip_of({{"Game (v1.1).ips", without, 8}, {"readme.txt", unheadered_readme}, {"extra/b.bps", bps_bare}})},
+	  {"rom.sfc", rom_bare}},
+	 3,
+	 "nothing written: r.zip is a release's archive: unpack the patch to apply, and give the archive with --release, "
+	 "as in: ips-apply --release r.zip \"Game (v1.1).ips\" rom.sfc out.sfc; its patches: Game (v1.1).ips, extra/b.bps",
+	 out_is::absent},
 	// inputs
 	{"not a patch", {"rom.sfc", "p.ips", "out.sfc"}, {{"p.ips", without}, {"rom.sfc", rom_bare}}, 3,
 	 "not an IPS, BPS or UPS patch: rom.sfc begins with none of PATCH, BPS1, UPS1", out_is::absent},

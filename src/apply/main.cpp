@@ -14,8 +14,10 @@
 #include "release.h"
 #include "releases.h"
 #include "rom.h"
+#include "unpack.h"
 #include "verdict.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -432,6 +434,44 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 	return exit_written;
 }
 
+// A name as a command line takes it: in double quotes where it holds
+// anything but letters, digits and . _ - / \\.
+static std::string quoted(const std::string &name)
+{
+	for (unsigned char c : name)
+		if (!isalnum(c) && !strchr("._-/\\", c))
+			return '"' + name + '"';
+	return name;
+}
+
+// A release's archive given as the patch: which patch of it to apply is
+// the user's to say, so the line names them and the command that does it.
+static int release_as_patch(const char *release, const char *rom, const char *out)
+{
+	std::vector<archive_file> inside;
+	std::string why;
+	static char text[shown_max];
+	if (!unpack_file(release, inside, why))
+		return fail(exit_trouble, "cannot read archive %s: %s", patch_name, shown(why.c_str(), text, sizeof text));
+	std::string patches;
+	const char *first = nullptr;
+	for (const archive_file &a : inside) {
+		release_kind k = kind_by_content(a.bytes.data(), a.bytes.size());
+		if (k != release_ips && k != release_bps && k != release_ups)
+			continue;
+		patches += (patches.empty() ? "" : ", ") + a.path;
+		first = first ? first : a.path.c_str();
+	}
+	if (!first)
+		return fail(exit_trouble, "nothing written: %s is a release's archive, and holds no IPS, BPS or UPS patch%s",
+		            patch_name);
+	std::string said = std::string("nothing written: ") + patch_name + " is a release's archive: unpack the patch " +
+	                   "to apply, and give the archive with --release, as in: ips-apply --release " +
+	                   quoted(release) + " " + quoted(file_part(first)) + " " + quoted(rom) + " " + quoted(out) +
+	                   "; its patches: " + patches;
+	return fail(exit_trouble, "%s", shown(said.c_str(), text, sizeof text));
+}
+
 static int run(int argc, char **argv)
 {
 	const char *me = argc > 0 ? argv[0] : "ips-apply";
@@ -502,6 +542,8 @@ static int run(int argc, char **argv)
 	close_file(pfd);
 	if (got < 0)
 		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (got > 0 && is_archive(names[0]))
+		return release_as_patch(names[0], names[1], names[2]);
 	if (got > 0) {
 		// A BPS or UPS patch, held whole: it is read from end to start.
 		std::vector<unsigned char> bytes;
