@@ -30,7 +30,8 @@
 enum { exit_written = 0, exit_unknown = 2, exit_trouble = 3, exit_not_named = 4, exit_asked = 0 };
 
 static const char usage_line[] =
-	"usage: %s [--release <file>]... [--made-for with|without] [--force] <patch.ips|.bps|.ups> <rom> <out>\n";
+	"usage: %s [--release <file>]... [--patch <name>] [--made-for with|without] [--force]\n"
+	"       <patch.ips|.bps|.ups | release.zip> <rom> <out>\n";
 
 static int usage(const char *me, int status)
 {
@@ -45,7 +46,9 @@ static int usage(const char *me, int status)
 	     "applied to the form of the ROM that has the CRC32 it names for its source, and\n"
 	     "its result must have its target's. A ROM that is not the one the release or\n"
 	     "the patch names is refused, unless --force; an existing <out> is replaced only\n"
-	     "with --force. 0 written, 2 cannot tell, 3 trouble, 4 not the ROM named.");
+	     "with --force. Given a release's archive, it applies its patch (--patch names\n"
+	     "which, where it holds several) with its other files as the release.\n"
+	     "0 written, 2 cannot tell, 3 trouble, 4 not the ROM named.");
 	return status;
 }
 
@@ -265,12 +268,14 @@ static void hash_out(chunk head, chunk body, hashes &whole, hashes &bare)
 	whole = digest_end(d);
 }
 
-// Writes OUT: the ROM's bytes patched in memory, then written once, under
+// Writes OUT: the ROM's bytes patched in memory by the patch (held, or
+// read from names[0]), then written once, under
 // a temporary name in OUT's folder, synced and moved onto OUT's name; its
 // hashes are of the bytes written, and bare is of them without a copier
 // header where bare_too. On a failure nothing is left.
-static int write_patched(const std::vector<const char *> &names, uint64_t rom_size, apply_row row, bool force,
-                         bool bare_too, applied_patch &a, hashes &whole, hashes &bare)
+static int write_patched(const std::vector<const char *> &names, const std::vector<unsigned char> *held,
+                         uint64_t rom_size, apply_row row, bool force, bool bare_too, applied_patch &a, hashes &whole,
+                         hashes &bare)
 {
 	std::vector<unsigned char> rom;
 	int rfd = open_input(names[1]);
@@ -281,14 +286,19 @@ static int write_patched(const std::vector<const char *> &names, uint64_t rom_si
 	close_file(rfd);
 	if (!read)
 		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
-	int pfd = open_input(names[0]);
-	if (pfd < 0)
+	// The patch from its file, or as held where a release's archive gave it.
+	int pfd = held ? -1 : open_input(names[0]);
+	if (!held && pfd < 0)
 		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
 	static unsigned char pbuf[1 << 18];
-	reader r = make_reader(pfd, pbuf, sizeof pbuf);
+	reader r = held ? make_reader(-1, const_cast<unsigned char *>(held->data()), held->size())
+	                : make_reader(pfd, pbuf, sizeof pbuf);
+	if (held)
+		r.end = held->size(), r.eof = true;
 	apply_end end = ips_read_magic(r) ? apply_records(r, rom, row, a) : apply_cut;
 	err = r.failed ? r.err : errno;
-	close_file(pfd);
+	if (pfd >= 0)
+		close_file(pfd);
 	if (end == apply_cut)
 		return fail(exit_trouble, "patch %s is cut short: it ends inside a record or before its end marker; "
 		                          "nothing written", patch_name);
@@ -444,121 +454,35 @@ static std::string quoted(const std::string &name)
 	return name;
 }
 
-// A release's archive given as the patch: which patch of it to apply is
-// the user's to say, so the line names them and the command that does it.
-static int release_as_patch(const char *release, const char *rom, const char *out)
+// Where an IPS patch comes from: its file (names[0]), or an entry of a
+// release's archive given as the patch, the other entries its release.
+struct ips_source {
+	const std::vector<archive_file> *inside = nullptr;
+	size_t me = 0;
+};
+
+// The release as ips-header-check reads it, for the patch from src.
+static bool release_of(const std::vector<const char *> &names, const std::vector<std::string> &release,
+                       const ips_source &src, patch_release &pr, std::string &failed, std::string &why)
 {
-	std::vector<archive_file> inside;
-	std::string why;
-	static char text[shown_max];
-	if (!unpack_file(release, inside, why))
-		return fail(exit_trouble, "cannot read archive %s: %s", patch_name, shown(why.c_str(), text, sizeof text));
-	std::string patches;
-	const char *first = nullptr;
-	for (const archive_file &a : inside) {
-		release_kind k = kind_by_content(a.bytes.data(), a.bytes.size());
-		if (k != release_ips && k != release_bps && k != release_ups)
-			continue;
-		patches += (patches.empty() ? "" : ", ") + a.path;
-		first = first ? first : a.path.c_str();
-	}
-	if (!first)
-		return fail(exit_trouble, "nothing written: %s is a release's archive, and holds no IPS, BPS or UPS patch%s",
-		            patch_name);
-	std::string said = std::string("nothing written: ") + patch_name + " is a release's archive: unpack the patch " +
-	                   "to apply, and give the archive with --release, as in: ips-apply --release " +
-	                   quoted(release) + " " + quoted(file_part(first)) + " " + quoted(rom) + " " + quoted(out) +
-	                   "; its patches: " + patches;
-	return fail(exit_trouble, "%s", shown(said.c_str(), text, sizeof text));
+	if (!src.inside)
+		return read_patch_release(names[0], release, pr, failed, why);
+	std::string unused;
+	if (!release_files(release, nullptr, pr.files, pr.unpacked, unused, failed, why))
+		return false;
+	const archive_file &mine = (*src.inside)[src.me];
+	pr.patch = {mine.path, &mine.bytes, ""};
+	for (const archive_file &a : *src.inside)
+		if (&a != &mine)
+			pr.files.push_back({a.path, &a.bytes, a.unread});
+	return true;
 }
 
-static int run(int argc, char **argv)
+// An IPS patch, its bytes' evidence in e: judged with its release, then
+// applied to the ROM where its records fall in it.
+static int run_ips(const std::vector<const char *> &names, const std::vector<std::string> &release, int made_for,
+                   bool force, const evidence &e, const ips_source &src)
 {
-	const char *me = argc > 0 ? argv[0] : "ips-apply";
-	std::vector<const char *> names;
-	std::vector<std::string> release;
-	int made_for = -1; // points_with or points_without, when given
-	bool force = false, options = true;
-	for (int i = 1; i < argc; i++) {
-		const char *a = argv[i];
-		const char *value = nullptr;
-		if (options && strcmp(a, "--") == 0)
-			options = false;
-		else if (options && strcmp(a, "--help") == 0)
-			return usage(me, exit_asked);
-		else if (options && strcmp(a, "--version") == 0)
-			return puts("ips-apply " IPS_VERSION), exit_asked;
-		else if (options && strcmp(a, "--force") == 0)
-			force = true;
-		else if (options && strcmp(a, "--release") == 0 && i + 1 < argc)
-			release.push_back(argv[++i]);
-		else if (options && strncmp(a, "--release=", 10) == 0)
-			release.push_back(a + 10);
-		else if (options && ((strcmp(a, "--made-for") == 0 && i + 1 < argc && (value = argv[++i])) ||
-		                     (strncmp(a, "--made-for=", 11) == 0 && (value = a + 11)))) {
-			int said = strcmp(value, "with") == 0 ? points_with : strcmp(value, "without") == 0 ? points_without : -1;
-			// Given twice, the two must agree: the last is not taken over the first.
-			if (said < 0 || (made_for >= 0 && said != made_for))
-				return usage(me, exit_trouble);
-			made_for = said;
-		} else if (options && strncmp(a, "--", 2) == 0)
-			return usage(me, exit_trouble);
-		else
-			names.push_back(a);
-	}
-	if (names.size() != 3)
-		return usage(me, exit_trouble);
-	shown(names[0], patch_name, sizeof patch_name);
-	shown(names[1], rom_name, sizeof rom_name);
-	shown(names[2], out_name, sizeof out_name);
-
-	// A release file that cannot be opened is trouble: a mistyped name
-	// would leave the ROM unchecked against the hashes it names.
-	for (const std::string &f : release) {
-		int rfd = open_for_size(f.c_str());
-		if (rfd < 0) {
-			static char release_name[shown_max];
-			return fail(exit_trouble, "cannot open release file %s: %s",
-			            shown(f.c_str(), release_name, sizeof release_name), strerror(errno));
-		}
-		close_file(rfd);
-	}
-
-	// The patch, judged.
-	int pfd = open_input(names[0]);
-	if (pfd < 0)
-		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
-	if (kind_of(pfd) != kind_regular) {
-		close_file(pfd);
-		return fail(exit_trouble, "cannot use patch %s: not a regular file", patch_name);
-	}
-	if (same_file(pfd, 1)) {
-		close_file(pfd);
-		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
-	}
-	evidence e;
-	int got = gather_patch(pfd, e);
-	int err = errno;
-	close_file(pfd);
-	if (got < 0)
-		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
-	if (got > 0 && is_archive(names[0]))
-		return release_as_patch(names[0], names[1], names[2]);
-	if (got > 0) {
-		// A BPS or UPS patch, held whole: it is read from end to start.
-		std::vector<unsigned char> bytes;
-		if (!load_patch_file(names[0], bytes))
-			return fail(exit_trouble, "cannot read patch %s: %s", patch_name,
-			            errno == EFBIG ? "larger than 256 MiB: no patch of a ROM is" : strerror(errno));
-		if (is_delta(bytes))
-			return run_delta(names, release, bytes, made_for, force);
-		if (is_vcdiff(bytes))
-			return fail(exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which ips-apply does not apply: "
-			            "apply it with xdelta3", patch_name);
-		return fail(exit_trouble, "not an IPS, BPS or UPS patch: %s begins with none of PATCH, BPS1, UPS1",
-		            patch_name);
-	}
-
 	uint64_t rom_size = 0;
 	rom_identity id;
 	if (int status = read_rom_file(names[1], rom_size, id))
@@ -570,7 +494,7 @@ static int run(int argc, char **argv)
 	// reads it, archives and all.
 	patch_release pr;
 	std::string failed, why;
-	if (!read_patch_release(names[0], release, pr, failed, why)) {
+	if (!release_of(names, release, src, pr, failed, why)) {
 		static char archive_name[shown_max], why_text[shown_max];
 		return fail(exit_trouble, "cannot read archive %s: %s", shown(failed.c_str(), archive_name, sizeof archive_name),
 		            shown(why.c_str(), why_text, sizeof why_text));
@@ -594,7 +518,7 @@ static int run(int argc, char **argv)
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 
 	std::vector<named_hash> named;
-	if (!release.empty())
+	if (!release.empty() || src.inside)
 		named = release_hashes(pr.patch, pr.files);
 	rom_match m = match_rom(id, named);
 	if (!m.named && !internal_sum_note(id).empty())
@@ -655,7 +579,7 @@ static int run(int argc, char **argv)
 	// Hashed without the header too where the ROM has one (a .nes name's
 	// first 512 bytes are no copier header).
 	hashes whole, bare;
-	if (int status = write_patched(names, rom_size, row, force, h == rom_with && !is_nes_name(names[2]), a, whole,
+	if (int status = write_patched(names, src.inside ? &(*src.inside)[src.me].bytes : nullptr, rom_size, row, force, h == rom_with && !is_nes_name(names[2]), a, whole,
 	                               bare))
 		return status;
 
@@ -699,6 +623,173 @@ static int run(int argc, char **argv)
 		printf("warning: the result has none of the hashes the release names for the patched result; the file "
 		       "is whole\n");
 	return exit_written;
+}
+
+// A release's archive given as the patch: its one patch, or the one
+// --patch names (by its path in the archive or its file name), applied with
+// the other files as its release. Which of several is the user's to say:
+// the line names them and the option.
+static int run_release(const std::vector<const char *> &names, const std::vector<std::string> &release,
+                       const char *wanted, int made_for, bool force)
+{
+	std::vector<archive_file> inside;
+	std::string why;
+	static char text[shown_max];
+	if (!unpack_file(names[0], inside, why))
+		return fail(exit_trouble, "cannot read archive %s: %s", patch_name, shown(why.c_str(), text, sizeof text));
+	std::vector<size_t> patches, chosen;
+	std::string listed;
+	for (size_t i = 0; i < inside.size(); i++) {
+		const archive_file &a = inside[i];
+		release_kind k = kind_by_content(a.bytes.data(), a.bytes.size());
+		if (k != release_ips && k != release_bps && k != release_ups)
+			continue;
+		patches.push_back(i);
+		listed += (listed.empty() ? "" : ", ") + a.path;
+		if (!wanted || a.path == wanted || file_part(a.path) == wanted)
+			chosen.push_back(i);
+	}
+	if (patches.empty())
+		return fail(exit_trouble, "nothing written: %s is a release's archive, and holds no IPS, BPS or UPS patch%s",
+		            patch_name);
+	// The same hack as BPS, UPS or IPS (their names the same but for the
+	// extension and a marker): the BPS serves best, then the UPS, as their
+	// CRC32s check the ROM and the result.
+	if (!wanted && chosen.size() > 1) {
+		bool one_hack = true;
+		size_t best = chosen[0];
+		int rank = 3;
+		for (size_t i : chosen) {
+			one_hack = one_hack && marker_of(file_part(inside[i].path)).base ==
+			                           marker_of(file_part(inside[chosen[0]].path)).base;
+			release_kind k = kind_by_content(inside[i].bytes.data(), inside[i].bytes.size());
+			int r = k == release_bps ? 0 : k == release_ups ? 1 : 2;
+			if (r < rank)
+				rank = r, best = i;
+		}
+		if (one_hack && rank < 2) {
+			printf("note: %s holds one hack in %zu forms (%s); the %s is applied, as its CRC32s check the ROM and "
+			       "the result\n", patch_name, chosen.size(), listed.c_str(), rank == 0 ? "BPS" : "UPS");
+			chosen = {best};
+		}
+	}
+	if (chosen.size() != 1) {
+		std::string said = std::string("nothing written: ") +
+		                   (wanted && chosen.empty() ? "no patch " + quoted(wanted) + " in " + patch_name
+		                                             : std::string(patch_name) + " holds " +
+		                                                   std::to_string(patches.size()) + " patches") +
+		                   ": give the one to apply with --patch; its patches: " + listed;
+		return fail(wanted && chosen.empty() ? exit_trouble : exit_unknown, "%s", shown(said.c_str(), text, sizeof text));
+	}
+	const archive_file &me = inside[chosen[0]];
+	if (!me.unread.empty())
+		return fail(exit_trouble, "cannot read patch %s: %s", shown(me.path.c_str(), text, sizeof text),
+		            me.unread.c_str());
+	// Said as the archive's name and the patch's path in it, as the checker
+	// heads an archive's block.
+	shown((std::string(names[0]) + ": " + me.path).c_str(), patch_name, sizeof patch_name);
+	if (is_delta(me.bytes))
+		return run_delta(names, release, me.bytes, made_for, force);
+	evidence e;
+	if (gather_bytes(me.bytes.data(), me.bytes.size(), e) < 0)
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(errno));
+	return run_ips(names, release, made_for, force, e, {&inside, chosen[0]});
+}
+
+static int run(int argc, char **argv)
+{
+	const char *me = argc > 0 ? argv[0] : "ips-apply";
+	std::vector<const char *> names;
+	std::vector<std::string> release;
+	int made_for = -1; // points_with or points_without, when given
+	const char *wanted = nullptr; // --patch: which patch of a release's archive
+	bool force = false, options = true;
+	for (int i = 1; i < argc; i++) {
+		const char *a = argv[i];
+		const char *value = nullptr;
+		if (options && strcmp(a, "--") == 0)
+			options = false;
+		else if (options && strcmp(a, "--help") == 0)
+			return usage(me, exit_asked);
+		else if (options && strcmp(a, "--version") == 0)
+			return puts("ips-apply " IPS_VERSION), exit_asked;
+		else if (options && strcmp(a, "--force") == 0)
+			force = true;
+		else if (options && strcmp(a, "--release") == 0 && i + 1 < argc)
+			release.push_back(argv[++i]);
+		else if (options && strncmp(a, "--release=", 10) == 0)
+			release.push_back(a + 10);
+		else if (options && strcmp(a, "--patch") == 0 && i + 1 < argc && !wanted)
+			wanted = argv[++i];
+		else if (options && strncmp(a, "--patch=", 8) == 0 && !wanted)
+			wanted = a + 8;
+		else if (options && ((strcmp(a, "--made-for") == 0 && i + 1 < argc && (value = argv[++i])) ||
+		                     (strncmp(a, "--made-for=", 11) == 0 && (value = a + 11)))) {
+			int said = strcmp(value, "with") == 0 ? points_with : strcmp(value, "without") == 0 ? points_without : -1;
+			// Given twice, the two must agree: the last is not taken over the first.
+			if (said < 0 || (made_for >= 0 && said != made_for))
+				return usage(me, exit_trouble);
+			made_for = said;
+		} else if (options && strncmp(a, "--", 2) == 0)
+			return usage(me, exit_trouble);
+		else
+			names.push_back(a);
+	}
+	if (names.size() != 3)
+		return usage(me, exit_trouble);
+	shown(names[0], patch_name, sizeof patch_name);
+	shown(names[1], rom_name, sizeof rom_name);
+	shown(names[2], out_name, sizeof out_name);
+
+	// A release file that cannot be opened is trouble: a mistyped name
+	// would leave the ROM unchecked against the hashes it names.
+	for (const std::string &f : release) {
+		int rfd = open_for_size(f.c_str());
+		if (rfd < 0) {
+			static char release_name[shown_max];
+			return fail(exit_trouble, "cannot open release file %s: %s",
+			            shown(f.c_str(), release_name, sizeof release_name), strerror(errno));
+		}
+		close_file(rfd);
+	}
+
+	// The patch, judged.
+	int pfd = open_input(names[0]);
+	if (pfd < 0)
+		return fail(exit_trouble, "cannot open patch %s: %s", patch_name, strerror(errno));
+	if (kind_of(pfd) != kind_regular) {
+		close_file(pfd);
+		return fail(exit_trouble, "cannot use patch %s: not a regular file", patch_name);
+	}
+	if (same_file(pfd, 1)) {
+		close_file(pfd);
+		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
+	}
+	evidence e;
+	int got = gather_patch(pfd, e);
+	int err = errno;
+	close_file(pfd);
+	if (got < 0)
+		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	if (got > 0 && is_archive(names[0]))
+		return run_release(names, release, wanted, made_for, force);
+	if (wanted)
+		return fail(exit_trouble, "--patch names a patch in a release's archive, and %s is none", patch_name);
+	if (got > 0) {
+		// A BPS or UPS patch, held whole: it is read from end to start.
+		std::vector<unsigned char> bytes;
+		if (!load_patch_file(names[0], bytes))
+			return fail(exit_trouble, "cannot read patch %s: %s", patch_name,
+			            errno == EFBIG ? "larger than 256 MiB: no patch of a ROM is" : strerror(errno));
+		if (is_delta(bytes))
+			return run_delta(names, release, bytes, made_for, force);
+		if (is_vcdiff(bytes))
+			return fail(exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which ips-apply does not apply: "
+			            "apply it with xdelta3", patch_name);
+		return fail(exit_trouble, "not an IPS, BPS or UPS patch: %s begins with none of PATCH, BPS1, UPS1",
+		            patch_name);
+	}
+	return run_ips(names, release, made_for, force, e, {});
 }
 
 int main(int argc, char **argv)
