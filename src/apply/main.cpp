@@ -559,6 +559,15 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 	if (h == rom_unknown && !nes)
 		puts("warning: the ROM's size does not tell whether it has a header: the patch is applied as it is, the "
 		     "ROM taken for the one it was made for, as --made-for says");
+	// A ROM patched already, or the one another patch of the release is
+	// for: --force would only patch it wrongly, and is not offered.
+	if (m.named && !m.hit && !force && m.result)
+		return fail(exit_not_named, "nothing written: ROM %s is patched already: it has the hash the release names "
+		                            "for the patched result%s",
+		            rom_name, m.result->file.empty() ? "" : (" of " + m.result->file).c_str());
+	if (m.named && !m.hit && !force && m.other)
+		return fail(exit_not_named, "nothing written: ROM %s is the ROM the release names for %s, not for this patch",
+		            rom_name, m.other->file.c_str());
 	if (m.named && !m.hit && !force)
 		return fail(exit_not_named, "nothing written: not the ROM the release names; --force writes it all the "
 		                            "same%s", "");
