@@ -989,6 +989,21 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(out[-len(hack):], hack)
                 self.assertEqual(self.download(links[0], want), out)
 
+    def test_a_nes_rom_gets_its_patched_rom(self):
+        if not os.path.exists(APPLY):
+            self.skipTest('no ips-apply beside the checker')
+        rom = b'NES\x1a\x02\x01' + bytes(10) + bytes(range(256)) * 0x80
+        write(os.path.join(self.inputs, 'Real.nes'), rom)
+        self.open_page(self.urls()[0])
+        self.pick('Real.nes', 'ines.ips')
+        card = self.results(1)[0]
+        links = card.find_elements(By.CSS_SELECTOR, 'a[data-kind=patched]')
+        self.assertEqual(len(links), 1)
+        self.assertIn('primary', links[0].get_attribute('class').split(), 'the main action')
+        status, out = native_apply('ines.ips', PATCHES['ines.ips'], 'Real.nes', rom)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.download(links[0], 'ines.nes'), out)
+
     def test_the_downloads_zip_holds_the_patched_roms(self):
         if not os.path.exists(APPLY):
             self.skipTest('no ips-apply beside the checker')

@@ -102,11 +102,15 @@ export const offersConverted = (check, romKind) => downloadsFor(check, romKind, 
 // Whether the card's main action is the patched ROM, made with ips-apply:
 // with a SNES ROM whose size tells its header, for a patch judged either
 // way that is no NES patch nor broken, and a ROM that is not one the
-// release says it is not; for a BPS or UPS patch, with the ROM it names.
+// release says it is not; for a BPS or UPS patch, with the ROM it names;
+// and with a NES ROM, for any patch that is not broken.
 export function makesPatched(check, romKind) {
   if (check.delta)
     return !check.broken && !!(check.identity && check.identity.match);
   const rom = romSays(check, romKind);
+  // A NES ROM takes its patch as it is: the header is a SNES matter.
+  if (rom === 'nes')
+    return !!check.way && !check.broken;
   return (check.way === 'with' || check.way === 'without') && !check.broken && !check.nes &&
     (rom === 'with' || rom === 'without') && !(check.identity && !check.identity.match);
 }

@@ -110,6 +110,8 @@ startWorker();
 // it hashes, and only a SNES ROM, as the header is a SNES matter.
 const checkerRom = r => r && r.kind === 'snes' ? { name: r.name, size: r.size, file: r.file } : null;
 const romKind = r => r ? r.kind : null;
+// A NES ROM, which the checker is not given, is patched as it is by ips-apply.
+const nesRom = r => r && r.kind === 'nes' ? { name: r.name, size: r.size, file: r.file } : null;
 
 function pump() {
   if (running || !queue.length)
@@ -125,7 +127,7 @@ function pump() {
     return;
   }
   worker.postMessage({ id: c.jobId, patch: { path: c.path, file: c.file }, release: c.release,
-                       rom: checkerRom(rom), romKind: romKind(rom), convert: !c.done });
+                       rom: checkerRom(rom), nesRom: nesRom(rom), romKind: romKind(rom), convert: !c.done });
 }
 
 // A card whose patch was checked, to be checked again when the ROM changes.

@@ -15,6 +15,9 @@ import { readCheck, offersConverted, makesPatched, patchedName } from './offer.j
 import { readSummary, reportSink, wholeKeeper } from './report.js';
 
 const read = async blob => new Uint8Array(await blob.arrayBuffer());
+// Whether a ROM begins with a NES ROM's iNES header ("NES" 1A), as one
+// named .nes but without it is no NES ROM ips-apply patches as it is.
+const beginsInes = async file => (await read(file.slice(0, 4))).join() === '78,69,83,26';
 const utf8 = s => new TextEncoder().encode(s);
 
 // A message at each MiB read, and at the end.
@@ -100,11 +103,12 @@ async function askedPatched(id, job) {
 }
 
 // job: { id, patch: { path, file }, release: [{ path, file }], rom: { name,
-// size, file } or null, romKind: 'snes', 'nes' or null, convert: whether
+// size, file } or null, nesRom: the same for a NES ROM, which only ips-apply
+// is given, romKind: 'snes', 'nes' or null, convert: whether
 // the card may still want a converted patch }; or { id, patch, wholeReport:
 // true }; or { id, archive: { name, file } }; or { id, apply: { patch,
 // release, rom, madeFor, force } }.
-onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeReport: asked, archive, apply } }) => {
+onmessage = async ({ data: { id, patch, release, rom, nesRom, romKind, convert, wholeReport: asked, archive, apply } }) => {
   await warmed;
   if (asked)
     return wholeReport(id, patch);
@@ -125,9 +129,10 @@ onmessage = async ({ data: { id, patch, release, rom, romKind, convert, wholeRep
     const verdict = await checkPatch(createIpsHeaderCheck, patch.path, bytes,
                                      { release: files, rom, progress: teller(id, 'check') });
     postMessage({ id, type: 'verdict', ...verdict });
-    if (rom && rom.file && makesPatched(readCheck(verdict), romKind)) {
-      postMessage({ id, type: 'progress', step: 'apply', done: 0, total: rom.size });
-      await patched(id, patch, bytes, files, rom);
+    const target = rom || (nesRom && await beginsInes(nesRom.file) ? nesRom : null);
+    if (target && target.file && makesPatched(readCheck(verdict), romKind)) {
+      postMessage({ id, type: 'progress', step: 'apply', done: 0, total: target.size });
+      await patched(id, patch, bytes, files, target);
     }
     files = null;
     if (!convert || !offersConverted(readCheck(verdict), romKind)) {
