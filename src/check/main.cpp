@@ -2,6 +2,7 @@
 // made for a ROM with the 512-byte copier header or without it, and, given
 // the ROM, what to do with the patch for it.
 #include "copier.h"
+#include "fit.h"
 #include "hashes.h"
 #include "message.h"
 #include "platform.h"
@@ -100,7 +101,8 @@ static int usage(const char *me, int status)
 // The ROM's size and what its bytes say, or a line of trouble. It is
 // opened without waiting, as a FIFO with no writer would make it wait
 // forever, and read only once it is known to be a regular file.
-static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_identity &id)
+static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_identity &id,
+                  std::vector<unsigned char> &bytes)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
@@ -112,7 +114,7 @@ static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_
 			return say(stdout, exit_trouble, "cannot tell the size of ROM %s: not a regular file", shown_name);
 		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
 	}
-	bool read = read_rom(rfd, size, is_nes_name(name), id);
+	bool read = read_rom(rfd, size, is_nes_name(name), id, &bytes);
 	int err = errno;
 	close_file(rfd);
 	if (!read)
@@ -126,7 +128,40 @@ struct rom_seen {
 	const char *name = nullptr; // as shown; null: no ROM given
 	uint64_t size = 0;
 	rom_identity id;
+	std::vector<unsigned char> bytes; // where it was hashed
 };
+
+// The ROM's own evidence joined to the verdict, where there is a ROM whose
+// bytes were read.
+static judgement with_rom_of(const judgement &j, const rom_seen &rom, const unsigned char *patch, size_t n,
+                             const std::vector<named_hash> &named)
+{
+	if (!rom.name || rom.bytes.empty() || !patch)
+		return j;
+	return with_rom(j, fit_rom(patch, n, rom.bytes.data(), rom.bytes.size(), named));
+}
+
+// A patch file's bytes, read again for the ROM's evidence: none where it is
+// not a regular file (a pipe is read once), or larger than any SNES patch.
+static std::vector<unsigned char> patch_bytes(const char *name)
+{
+	const uint64_t most = 16u << 20;
+	std::vector<unsigned char> p;
+	int fd = open_input(name);
+	uint64_t size = 0;
+	if (fd < 0)
+		return p;
+	if (kind_of(fd) == kind_regular && size_of(fd, size) && size <= most) {
+		p.resize(size_t(size));
+		size_t at = 0;
+		long got = 0;
+		while (at < p.size() && (got = read_file(fd, p.data() + at, p.size() - at)) > 0)
+			at += size_t(got);
+		p.resize(got < 0 ? 0 : at);
+	}
+	close_file(fd);
+	return p;
+}
 
 // The ROM's identity against the hashes the release names: a note on its
 // size or its internal sum, or the rom: line. A match is no evidence of
@@ -270,7 +305,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 				named = release_hashes(mine, files);
 			release_view view = read_release(mine, files);
 			view.ines = view.ines || e.ines.count;
-			status = say_verdict(combine(judge(e), view), rom, named);
+			status = say_verdict(with_rom_of(combine(judge(e), view), rom, me.bytes.data(), me.bytes.size(), named),
+			                     rom, named);
 		}
 		if (patches.size() == 1)
 			return status;
@@ -404,7 +440,7 @@ static int check(int argc, char **argv)
 	if (names.size() == 2) {
 		shown(names[1], rom_name, sizeof rom_name);
 		rom.name = rom_name;
-		if (int status = rom_of(names[1], rom_name, rom.size, rom.id))
+		if (int status = rom_of(names[1], rom_name, rom.size, rom.id, rom.bytes))
 			return trouble("rom", status);
 	}
 	for (const std::string &f : release) {
@@ -432,6 +468,10 @@ static int check(int argc, char **argv)
 		named = release_hashes(pr.patch, pr.files);
 	view.ines = view.ines || ines;
 	j = combine(j, view);
+	if (rom.name && !rom.bytes.empty()) {
+		std::vector<unsigned char> p = patch_bytes(names[0]);
+		j = with_rom_of(j, rom, p.empty() ? nullptr : p.data(), p.size(), named);
+	}
 	int status = say_verdict(j, rom, named);
 	return status;
 }

@@ -1,0 +1,506 @@
+#include "fit.h"
+
+#include "copier.h"
+#include "ips_record.h"
+#include "release.h"
+#include "rom.h"
+#include "stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+// ---- Chance ----
+
+// The binomial's terms in logs, from the term at k outwards, until they no
+// longer add to the sum: the tails that decide are far from the mean, where
+// a few dozen terms hold all of it.
+static double log_term(uint64_t i, uint64_t n, double lp, double lq)
+{
+	return std::lgamma(double(n) + 1) - std::lgamma(double(i) + 1) - std::lgamma(double(n - i) + 1) +
+	       double(i) * lp + double(n - i) * lq;
+}
+
+static double tail(uint64_t k, uint64_t n, double p, int step)
+{
+	if (p <= 0)
+		return step < 0 ? 1 : (k == 0 ? 1 : 0);
+	if (p >= 1)
+		return step > 0 ? 1 : (k >= n ? 1 : 0);
+	double lp = std::log(p), lq = std::log1p(-p), first = log_term(k, n, lp, lq), sum = 0;
+	for (uint64_t i = k;; i += uint64_t(step)) {
+		double t = std::exp(log_term(i, n, lp, lq) - first);
+		sum += t;
+		if (t < sum * 1e-17 || (step < 0 && i == 0) || (step > 0 && i == n))
+			break;
+	}
+	return std::min(1.0, std::exp(first + std::log(sum)));
+}
+
+double tail_below(uint64_t k, uint64_t n, double p)
+{
+	return tail(std::min(k, n), n, p, -1);
+}
+
+double tail_above(uint64_t k, uint64_t n, double p)
+{
+	return k == 0 ? 1 : k > n ? 0 : tail(k, n, p, +1);
+}
+
+// ---- The rules ----
+
+const rule_row fit_rules[n_fit_rules] = {
+	// A patch made by diffing writes only bytes that differ from its ROM's
+	// (but for a few merged into a record): at its own reading they equal
+	// the ROM's far less often than at any unrelated shift, where chance
+	// makes 5 to 10% of them equal on real ROMs. The exact binomial tail
+	// against the fewest at 60 null shifts, under one in a million, while
+	// the other reading looks like the null.
+	{"rom bytes", 3, "the bytes it writes differ from the ROM's far more often than chance has them differ"},
+	// Such makers start and end each record with a changed byte.
+	{"rom edges", 3, "its records begin and end where the ROM's bytes differ, far more often than chance"},
+	// Assemblers and block-writers write whole blocks, unchanged bytes with
+	// the changed: far more equal the ROM's at their reading than at any
+	// null shift, against the most of them (never taken below 1 in 256).
+	{"rom blocks", 3, "far more of its bytes equal the ROM's than chance gives: a patch of whole blocks"},
+	// The patched ROM adds up to the checksum the patch writes at one
+	// reading and not at the other: chance gives that once in 65,536, and
+	// only to a patch that writes an agreeing pair exactly there.
+	{"rom checksum", 3, "the patched ROM's own sum is the checksum that the patch writes"},
+	// A reading that leaves a whole internal header broken (its checksum
+	// and complement no longer agree) is unlikely the patch's own; but a
+	// patch of large blocks breaks it by chance, so only weak.
+	{"rom header broken", 1, "at the other reading the patch breaks the ROM's internal header"},
+	// A hash the release names for the patched ROM, reached at one reading.
+	{"rom result", 3, "the patched ROM has the hash the release names for the result"},
+	// A ROM that holds nearly every byte the patch writes is patched
+	// already: what its bytes say of the header is no evidence.
+	{"rom already patched", 0, "the ROM already holds the patch's bytes"},
+	{"rom decision", 0, "what the ROM's evidence comes to"},
+};
+
+// One in a million: a rule that decides alone fires by chance less often.
+const double decisive = 1e-6;
+// The other reading looks like the null when it is not outside the null
+// shifts' band at one in a thousand.
+const double looks_null = 1e-3;
+// A chance rate above the null never taken below this (random bytes).
+const double least_rate = 1.0 / 256;
+// Nearly all: at most 1 in 64 of the compared bytes differ.
+const uint64_t nearly = 64;
+// The bytes compared: a large patch's sampled down to about this many,
+// evenly, which decides as surely and costs a fixed amount.
+const uint64_t sample_most = 1 << 16;
+// A run of this many equal bytes in the ROM is fill (free space, a table
+// of zeros): a byte that lands there says nothing of where it was meant
+// to land, and is compared at no shift.
+const uint32_t fill_run = 16;
+
+// The shifts in the game's offsets: 0, the patch made for a ROM without
+// the header; -512, made for one with it; and the null, unrelated shifts
+// near them, none a multiple of 512 from either reading (those are the
+// readings' own confusions) nor of a bank (whose code may repeat).
+static const int readings_shift[2] = {-int(header_size), 0}; // with, without
+static const int null_shifts[] = {
+	1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,   16,
+	24,   40,   72,   136,  264,  300,  700,  777,  1000, 1300, 1700, 2000, 2100, 2300,
+	-1,   -2,   -3,   -4,   -5,   -6,   -7,   -8,   -9,   -10,  -11,  -12,  -13,  -14,  -15,  -16,
+	-24,  -40,  -72,  -136, -264, -300, -700, -777, -1000, -1300, -1700, -2000, -2100, -2300,
+};
+const int n_null = int(sizeof null_shifts / sizeof null_shifts[0]);
+const int n_all = n_null + 2;
+
+// ---- The patch's records ----
+
+struct laid {
+	uint32_t off, len;
+	bool is_rle;
+	const unsigned char *bytes; // the payload, or the fill byte
+};
+
+static std::vector<laid> records_of(const unsigned char *patch, size_t n, std::vector<unsigned char> &copies)
+{
+	std::vector<laid> out;
+	static ips_record rec;
+	reader r = make_reader(-1, const_cast<unsigned char *>(patch), n);
+	r.end = n;
+	r.eof = true;
+	if (!ips_read_magic(r))
+		return out;
+	// A payload that the reader copied out of the patch is copied again,
+	// as the next read reuses its room: by its place in copies, until the
+	// last is read.
+	std::vector<std::pair<size_t, size_t>> copied;
+	while (read_record(r, rec) == ips_read) {
+		size_t len = rec.is_rle ? 1 : rec.len;
+		if (!rec.len)
+			continue;
+		if (rec.payload < patch || rec.payload + len > patch + n) {
+			copied.push_back({out.size(), copies.size()});
+			copies.insert(copies.end(), rec.payload, rec.payload + len);
+		}
+		out.push_back({rec.off, rec.len, rec.is_rle != 0, rec.payload});
+	}
+	for (auto [i, at] : copied)
+		out[i].bytes = copies.data() + at;
+	return out;
+}
+
+static unsigned char byte_of(const laid &x, uint32_t i)
+{
+	return x.bytes[x.is_rle ? 0 : i];
+}
+
+// ---- Laying the bytes on the ROM ----
+
+struct lay {
+	const unsigned char *game;
+	uint64_t size;
+	std::vector<uint64_t> fill; // a bit a byte of the game: in a run of fill
+	uint64_t equal[n_all] = {}, edges_equal[n_all] = {};
+	uint64_t compared = 0, edges = 0;
+};
+
+static bool is_fill(const lay &l, uint64_t t)
+{
+	return l.fill[t >> 6] >> (t & 63) & 1;
+}
+
+static void mark_fill(lay &l)
+{
+	l.fill.assign(size_t(l.size / 64 + 1), 0);
+	for (uint64_t i = 0; i < l.size;) {
+		uint64_t j = i + 1;
+		while (j < l.size && l.game[j] == l.game[i])
+			j++;
+		if (j - i >= fill_run)
+			for (uint64_t t = i; t < j; t++)
+				l.fill[t >> 6] |= uint64_t(1) << (t & 63);
+		i = j;
+	}
+}
+
+static long shift_of(int s)
+{
+	return s < 2 ? readings_shift[s] : null_shifts[s - 2];
+}
+
+// Compares the patch's byte v, written at off, with the ROM's at every
+// shift; false where it lands past the ROM or in fill at any of them, as
+// then the shifts would not compare the same bytes.
+static bool compare(lay &l, uint32_t off, unsigned char v, uint64_t *equal)
+{
+	for (int s = 0; s < n_all; s++) {
+		long t = long(off) + shift_of(s);
+		if (t < 0 || uint64_t(t) >= l.size || is_fill(l, uint64_t(t)))
+			return false;
+	}
+	for (int s = 0; s < n_all; s++)
+		equal[s] += l.game[long(off) + shift_of(s)] == v;
+	return true;
+}
+
+static void lay_bytes(lay &l, const std::vector<laid> &recs)
+{
+	uint64_t total = 0;
+	for (const laid &x : recs)
+		total += x.len;
+	uint64_t stride = std::max<uint64_t>(1, (total + sample_most - 1) / sample_most), next = 0, at = 0;
+	for (const laid &x : recs) {
+		for (; next < at + x.len; next += stride) {
+			uint32_t i = uint32_t(next - at);
+			l.compared += compare(l, x.off + i, byte_of(x, i), l.equal);
+		}
+		at += x.len;
+		if (x.is_rle)
+			continue;
+		l.edges += compare(l, x.off, x.bytes[0], l.edges_equal);
+		if (x.len > 1)
+			l.edges += compare(l, x.off + x.len - 1, x.bytes[x.len - 1], l.edges_equal);
+	}
+}
+
+// ---- Applying, to sum and hash the result ----
+
+static unsigned u16(const unsigned char *p)
+{
+	return p[0] | p[1] << 8;
+}
+
+// The patch applied to the game under reading s, into out; the places it
+// wrote before the game (into a copier header) are left out.
+static void apply(const unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s,
+                  std::vector<unsigned char> &out)
+{
+	long d = readings_shift[s];
+	uint64_t end = size;
+	for (const laid &x : recs)
+		if (long(x.off) + long(x.len) + d > 0)
+			end = std::max<uint64_t>(end, uint64_t(long(x.off) + long(x.len) + d));
+	out.assign(game, game + size);
+	if (end > fit_result_max) {
+		out.clear();
+		return;
+	}
+	out.resize(size_t(end), 0);
+	for (const laid &x : recs)
+		for (uint32_t i = 0; i < x.len; i++) {
+			long t = long(x.off) + long(i) + d;
+			if (t >= 0)
+				out[size_t(t)] = byte_of(x, i);
+		}
+}
+
+static bool covers(const std::vector<laid> &recs, int s, uint64_t first, uint64_t last)
+{
+	long d = readings_shift[s];
+	for (const laid &x : recs)
+		if (long(x.off) + d <= long(first) && long(x.off) + long(x.len) - 1 + d >= long(last))
+			return true;
+	return false;
+}
+
+static unsigned sum_of(const std::vector<unsigned char> &g)
+{
+	std::vector<uint32_t> blocks(g.size() / 1024, 0);
+	for (size_t i = 0; i < g.size(); i++)
+		blocks[i / 1024] += g[i];
+	return mirrored_sum(blocks.data(), blocks.size());
+}
+
+static bool names_results(const std::vector<named_hash> &named)
+{
+	for (const named_hash &h : named)
+		if (h.role == role_result && h.file.empty())
+			return true;
+	return false;
+}
+
+static hashes hashed(const unsigned char *head, size_t n_head, const std::vector<unsigned char> &g)
+{
+	digest d;
+	digest_start(d);
+	digest_add(d, head, n_head);
+	digest_add(d, g.data(), g.size());
+	return digest_end(d);
+}
+
+// ---- Words ----
+
+static std::string pct(uint64_t k, uint64_t n)
+{
+	char s[32];
+	double r = n ? 100.0 * double(k) / double(n) : 0;
+	snprintf(s, sizeof s, r < 1 && k ? "%.2f%%" : "%.1f%%", r);
+	return s;
+}
+
+static std::string chance(double p)
+{
+	char s[32];
+	if (p < 1e-300)
+		return "under 1e-300";
+	snprintf(s, sizeof s, "%.0e", p);
+	return s;
+}
+
+static const char *const reading_words[2] = {"with the header", "without it"};
+static const char *const made_for[2] = {"for a ROM with the header", "for a ROM without the header"};
+
+static std::string hex4(unsigned v)
+{
+	char s[16];
+	snprintf(s, sizeof s, "0x%04X", v);
+	return s;
+}
+
+// ---- Weighing ----
+
+template <typename T> static T &side_of(both<T> &b, int s)
+{
+	return s == 0 ? b.with : b.without;
+}
+
+static bool null_like(uint64_t k, uint64_t n, double least, double most)
+{
+	return tail_below(k, n, least) >= looks_null && tail_above(k, n, most) >= looks_null;
+}
+
+rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, uint64_t size,
+                const std::vector<named_hash> &named)
+{
+	rom_fit f;
+	std::vector<unsigned char> copies;
+	std::vector<laid> recs = records_of(patch, n, copies);
+	uint32_t skip = header_of(size) == rom_with ? header_size : 0;
+	bool ines = size >= 4 && rom[0] == 'N' && rom[1] == 'E' && rom[2] == 'S' && rom[3] == 0x1A;
+	if (recs.empty() || ines || size > rom_hash_max || size < rom_smallest)
+		return f;
+	f.weighed = true;
+	lay l;
+	l.game = rom + skip;
+	l.size = size - skip;
+	mark_fill(l);
+	lay_bytes(l, recs);
+	f.compared = l.compared, f.edges = l.edges, f.nulls = n_null;
+	f.least = f.edges_least = UINT64_MAX;
+	for (int s = 2; s < n_all; s++) {
+		f.least = std::min(f.least, l.equal[s]), f.most = std::max(f.most, l.equal[s]);
+		f.edges_least = std::min(f.edges_least, l.edges_equal[s]);
+		f.edges_most = std::max(f.edges_most, l.edges_equal[s]);
+	}
+	uint64_t c = f.compared, e = f.edges;
+	double least = c ? double(f.least) / double(c) : 0;
+	double most = c ? std::max(least_rate, double(f.most + 1) / double(c + 1)) : 1;
+	double edges_least = e ? double(f.edges_least) / double(e) : 0;
+	double edges_most = e ? std::max(least_rate, double(f.edges_most + 1) / double(e + 1)) : 1;
+
+	// The internal header the ROM has, where it has one.
+	int place = -1, best = 0;
+	for (int k = 0; k < n_places; k++)
+		if (snes_places[k] + snes_header_len <= l.size) {
+			int sc = header_score(l.game + snes_places[k], snes_places[k]);
+			if (sc > best)
+				best = sc, place = k;
+		}
+	bool results = names_results(named);
+	std::vector<unsigned char> out;
+	for (int s = 0; s < 2; s++) {
+		fit_side &x = side_of(f.at, s);
+		x.equal = l.equal[s], x.edges_equal = l.edges_equal[s];
+		x.low = c && f.least ? tail_below(x.equal, c, least) : 1;
+		x.high = c ? tail_above(x.equal, c, most) : 1;
+		x.edges_low = e && f.edges_least ? tail_below(x.edges_equal, e, edges_least) : 1;
+		x.already = c >= fill_run && x.equal >= c - c / nearly;
+		if (place < 0 && !results)
+			continue;
+		apply(l.game, l.size, recs, s, out);
+		if (out.empty())
+			continue;
+		if (place >= 0) {
+			uint32_t at = snes_places[place];
+			x.writes_sum = covers(recs, s, at + 0x1C, at + 0x1F);
+			const unsigned char *h = out.data() + at;
+			x.checksum = u16(h + 0x1E);
+			x.broken = header_score(h, at) == 0;
+			if (out.size() % 1024 == 0) {
+				x.sum_known = true;
+				x.sum = sum_of(out);
+				x.sum_good = !x.broken && x.sum == x.checksum;
+			}
+		}
+		if (results) {
+			x.result = result_matches(hashed(nullptr, 0, out), named, &x.hit);
+			if (x.result == 0 && skip)
+				x.result = result_matches(hashed(rom, skip, out), named, &x.hit);
+		}
+	}
+
+	// The rules, each under each reading against the other.
+	both<int> weight = {0, 0};
+	auto found = [&](int s, fit_rule_id id, const std::string &text) {
+		const rule_row &r = fit_rules[id];
+		f.clues.push_back({s == 0 ? points_with : points_without, r.weight, text, &r});
+		side_of(weight, s) += r.weight;
+	};
+	auto note = [&](fit_rule_id id, const std::string &text) {
+		f.clues.push_back({points_neither, 0, text, &fit_rules[id]});
+	};
+	for (int s = 0; s < 2; s++)
+		if (side_of(f.at, s).already) {
+			f.already = true;
+			const fit_side &x = side_of(f.at, s);
+			note(fit_already, "the ROM already holds what the patch writes " + std::string(made_for[s]) + ": " +
+			                      grouped(x.equal) + " of " + grouped(c) + " bytes compared are there already; "
+			                      "it is patched, and its bytes say nothing of the header");
+		}
+	if (f.already)
+		return f;
+	for (int s = 0; s < 2; s++) {
+		const fit_side &x = side_of(f.at, s), &o = side_of(f.at, 1 - s);
+		std::string counts = grouped(x.equal) + " (" + pct(x.equal, c) + ") read " + made_for[s] + ", " +
+		                     grouped(o.equal) + " (" + pct(o.equal, c) + ") read " + made_for[1 - s] + ", " +
+		                     grouped(f.least) + " to " + grouped(f.most) + " at " + std::to_string(n_null) +
+		                     " unrelated shifts";
+		if (x.low < decisive && null_like(o.equal, c, least, most))
+			found(s, fit_bytes, "of " + grouped(c) + " bytes it writes, the ROM has the same byte at " + counts +
+			                        ": so few by chance " + chance(x.low));
+		if (x.high < decisive && null_like(o.equal, c, least, most))
+			found(s, fit_blocks, "of " + grouped(c) + " bytes it writes, the ROM has the same byte at " + counts +
+			                         ": so many by chance " + chance(x.high) + ", a patch of whole blocks");
+		if (x.edges_low < decisive && null_like(o.edges_equal, e, edges_least, edges_most))
+			found(s, fit_edges, "of " + grouped(e) + " first and last bytes of its records, the ROM has the same at " +
+			                        grouped(x.edges_equal) + " read " + made_for[s] + ", " + grouped(o.edges_equal) +
+			                        " read " + made_for[1 - s] + ", " + grouped(f.edges_least) + " to " +
+			                        grouped(f.edges_most) + " at " + std::to_string(n_null) +
+			                        " unrelated shifts: so few by chance " + chance(x.edges_low));
+		if (x.writes_sum && x.sum_good && !o.sum_good)
+			found(s, fit_checksum, std::string("applied ") + reading_words[s] + ", the patched ROM's own sum is " +
+			                           hex4(x.sum) + ", the checksum the patch writes; applied " +
+			                           reading_words[1 - s] + ", " +
+			                           (o.sum_known ? hex4(o.sum) + " against " + hex4(o.checksum) : "it cannot be summed"));
+		if (o.broken && !x.broken)
+			found(s, fit_broken, std::string("applied ") + reading_words[1 - s] +
+			                         ", the patch leaves the ROM's internal header with a checksum and complement "
+			                         "that do not agree; " + reading_words[s] + ", whole");
+		if (x.result == 1 && o.result != 1)
+			found(s, fit_result, std::string("applied ") + reading_words[s] + ", the patched ROM has " +
+			                         kind_name(x.hit->kind) + " " + x.hit->hex + ", which " + x.hit->where +
+			                         " names for the result (\"" + x.hit->quote + "\"); applied " +
+			                         reading_words[1 - s] + ", it has not");
+	}
+	if (weight.with >= 3 && weight.without == 0)
+		f.way = points_with;
+	else if (weight.without >= 3 && weight.with == 0)
+		f.way = points_without;
+	else if (weight.with && weight.without)
+		note(fit_note, "the ROM's evidence points both ways");
+	return f;
+}
+
+// ---- Joined to the verdict ----
+
+judgement with_rom(const judgement &j0, const rom_fit &f)
+{
+	judgement j = j0;
+	j.clues.insert(j.clues.end(), f.clues.begin(), f.clues.end());
+	if (f.way == points_neither)
+		return j;
+	verdict mine = f.way == points_with ? made_with : made_without;
+	const char *said = f.way == points_with ? "with the header" : "without the header";
+	auto note = [&](const std::string &text) { j.clues.push_back({points_neither, 0, text, &fit_rules[fit_note]}); };
+	if (j.v == mine) {
+		note(std::string("the ROM's own bytes agree: made for it ") + said);
+		return j;
+	}
+	// What says the other way: a fair or strong rule of the bytes', any
+	// vote of the release's; and a patch cut short is never used.
+	const clue *against = nullptr;
+	bool cut = false;
+	pointing other = f.way == points_with ? points_without : points_with;
+	for (const clue &c : j0.clues) {
+		bool vote = c.rule >= release_rules && c.rule < release_rules + n_release_rules;
+		if (c.way == other && (c.weight >= 2 || vote) && (!against || c.weight > against->weight))
+			against = &c;
+		cut = cut || c.rule == &note_cut;
+	}
+	std::string how;
+	for (const clue &c : f.clues)
+		if (c.way == f.way && c.weight > 0) {
+			how = c.text;
+			break;
+		}
+	if (cut) {
+		j.v = cannot_tell;
+		note("the patch is cut short: whatever the ROM says, it is not the patch that was made");
+	} else if (j.v != cannot_tell || against) {
+		j.v = cannot_tell;
+		note(std::string("the ROM's own bytes say it was made ") + said + " (" + how + "), but " +
+		     (against ? "\"" + against->text + "\" says the other way" : "the patch and its release say the other way"));
+	} else {
+		j.v = mine;
+		note(std::string("the ROM decided: its own bytes show the patch was made for it ") + said + ": " + how);
+	}
+	return j;
+}

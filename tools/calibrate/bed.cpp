@@ -1,0 +1,117 @@
+// The generated test bed (tests/bed.h): per kind and size of patch, how
+// often the verdict is right, cannot tell, or wrong, from the patch's bytes
+// alone and with the ROM in hand, each patch made for the ROM with the
+// header and without, and judged with the user's ROM in either form. Then
+// how often chance gives a verdict: patches of random hooks, whose bytes
+// mean nothing, judged by their bytes alone.
+// Usage: bed [ROUNDS [CHANCE]]   (default 6 ROMs per cell, 2000 chance patches)
+#include "bed.h"
+#include "fit.h"
+#include "verdict.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct kind {
+	const char *name;
+	bed::hack hack;
+	bed::maker maker;
+};
+
+const kind kinds[] = {
+	{"edits, diff runs", bed::edits, bed::differ},
+	{"edits, merged runs", bed::edits, bed::merger},
+	{"edits, whole blocks", bed::edits, bed::block_writer},
+	{"hooks into free space", bed::hooks, bed::differ},
+	{"text swaps", bed::text_swap, bed::differ},
+	{"data past the end", bed::past_end, bed::differ},
+	{"into fill only", bed::into_fill, bed::differ},
+};
+const uint32_t sizes[] = {24, 256, 4096, 65536};
+
+struct tally {
+	unsigned right = 0, unknown = 0, wrong = 0;
+	void add(verdict v, bool with)
+	{
+		if (v == cannot_tell)
+			unknown++;
+		else if ((v == made_with) == with)
+			right++;
+		else
+			wrong++;
+	}
+};
+
+judgement bytes_of(const std::string &p)
+{
+	evidence e;
+	gather_bytes(reinterpret_cast<const unsigned char *>(p.data()), p.size(), e);
+	return judge(e);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	unsigned rounds = argc > 1 ? unsigned(atoi(argv[1])) : 6, chance_n = argc > 2 ? unsigned(atoi(argv[2])) : 2000;
+	const uint32_t rom_sizes[] = {0x80000, 0x100000, 0x180000, 0x200000};
+	printf("%-24s %6s  %-21s %-21s %-21s\n", "kind", "size", "bytes alone", "ROM alone", "with the ROM");
+	printf("%-24s %6s  %-21s %-21s %-21s\n", "", "", "right/unknown/wrong", "right/unknown/wrong",
+	       "right/unknown/wrong");
+	tally all[3];
+	for (const kind &k : kinds)
+		for (uint32_t size : sizes) {
+			tally t[3];
+			for (unsigned n = 0; n < rounds; n++) {
+				unsigned seed = n * 7919 + size;
+				bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, seed);
+				bed::bytes m = bed::hacked(g, k.hack, size, n % 3 != 0, seed + 1);
+				bed::bytes headered = bed::with_header(g.game);
+				for (int with = 0; with < 2; with++) {
+					std::string p = bed::patch_of(g.game, m, k.maker, with ? 512 : 0);
+					judgement b = bytes_of(p);
+					const unsigned char *pb = reinterpret_cast<const unsigned char *>(p.data());
+					for (int user = 0; user < 2; user++) {
+						const bed::bytes &rom = user ? headered : g.game;
+						rom_fit f = fit_rom(pb, p.size(), rom.data(), rom.size(), {});
+						t[0].add(b.v, with);
+						t[1].add(f.way == points_with ? made_with : f.way == points_without ? made_without : cannot_tell,
+						         with);
+						t[2].add(with_rom(b, f).v, with);
+					}
+				}
+			}
+			printf("%-24s %6u ", k.name, size);
+			for (int i = 0; i < 3; i++) {
+				printf(" %5u/%5u/%5u      ", t[i].right, t[i].unknown, t[i].wrong);
+				all[i].right += t[i].right, all[i].unknown += t[i].unknown, all[i].wrong += t[i].wrong;
+			}
+			putchar('\n');
+		}
+	printf("%-24s %6s ", "all", "");
+	for (int i = 0; i < 3; i++)
+		printf(" %5u/%5u/%5u      ", all[i].right, all[i].unknown, all[i].wrong);
+	putchar('\n');
+
+	// Chance: random hooks mean nothing, so any verdict is chance's, and so
+	// is any the ROM gives.
+	unsigned by_bytes = 0, by_rom = 0;
+	for (unsigned n = 0; n < chance_n; n++) {
+		bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, 100000 + n);
+		bed::bytes m = bed::hacked(g, bed::random_hooks, 16 + n % 200, false, 200000 + n);
+		std::string p = bed::patch_of(g.game, m, bed::differ, 0);
+		judgement b = bytes_of(p);
+		by_bytes += b.v != cannot_tell;
+		// The ROM moved, so that no reading is the patch's own: another game's ROM.
+		bed::rom other = bed::make_rom(rom_sizes[n % 4], n % 2, 300000 + n);
+		rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), other.game.data(),
+		                    other.game.size(), {});
+		by_rom += f.way != points_neither;
+	}
+	printf("random hooks: %u of %u got a verdict from their bytes; on another game's ROM, %u from the ROM\n",
+	       by_bytes, chance_n, by_rom);
+	return all[2].wrong || all[1].wrong ? 1 : 0;
+}
