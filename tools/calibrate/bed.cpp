@@ -101,7 +101,7 @@ int main(int argc, char **argv)
 	unsigned by_bytes = 0, by_rom = 0;
 	for (unsigned n = 0; n < chance_n; n++) {
 		bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, 100000 + n);
-		bed::bytes m = bed::hacked(g, bed::random_hooks, 16 + n % 200, false, 200000 + n);
+		bed::bytes m = bed::hacked(g, bed::random_hooks, 16 + n * 37 % 3000, false, 200000 + n);
 		std::string p = bed::patch_of(g.game, m, bed::differ, 0);
 		judgement b = bytes_of(p);
 		by_bytes += b.v != cannot_tell;
