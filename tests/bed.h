@@ -60,12 +60,12 @@ inline void fix_checksum(bytes &g, bool hirom)
 // Bytes like a 65816 program's: a few opcodes and small operands common.
 inline unsigned char code_byte(std::mt19937 &r)
 {
-	static const unsigned char common[] = {0xA9, 0x8D, 0xAD, 0x20, 0x22, 0x60, 0x6B, 0x00, 0x01, 0x02, 0x80,
-	                                       0xE2, 0xC2, 0x30, 0x20, 0x85, 0xA5, 0xF0, 0xD0, 0x18, 0x69, 0x7E};
+	// Chance makes 5 to 10% of such bytes equal, as it does on real ROMs.
+	static const unsigned char common[] = {0xA9, 0x8D, 0xAD, 0x20, 0x00, 0x60, 0x85, 0xA5, 0x01, 0x7E};
 	unsigned k = r() % 100;
-	if (k < 45)
+	if (k < 70)
 		return common[r() % sizeof common];
-	if (k < 60)
+	if (k < 85)
 		return (unsigned char)(r() % 16);
 	return (unsigned char)r();
 }

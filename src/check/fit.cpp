@@ -154,12 +154,21 @@ static unsigned char byte_of(const laid &x, uint32_t i)
 
 // ---- Laying the bytes on the ROM ----
 
+// A compared byte's place, and whether it equals the ROM's at each reading
+// (bit 0 with the header, bit 1 without), kept so that the readings can be
+// tested part by part.
+struct laid_byte {
+	uint32_t off;
+	uint8_t equal;
+};
+
 struct lay {
 	const unsigned char *game;
 	uint64_t size;
 	std::vector<uint64_t> fill; // a bit a byte of the game: in a run of fill
 	uint64_t equal[n_all] = {}, edges_equal[n_all] = {};
 	uint64_t compared = 0, edges = 0;
+	std::vector<laid_byte> bytes, edge_bytes;
 };
 
 static bool is_fill(const lay &l, uint64_t t)
@@ -201,24 +210,60 @@ static bool compare(lay &l, uint32_t off, unsigned char v, uint64_t *equal)
 	return true;
 }
 
+static void compare_kept(lay &l, uint32_t off, unsigned char v, bool edge)
+{
+	uint64_t *equal = edge ? l.edges_equal : l.equal;
+	uint64_t was[2] = {equal[0], equal[1]};
+	if (!compare(l, off, v, equal))
+		return;
+	(edge ? l.edges : l.compared)++;
+	(edge ? l.edge_bytes : l.bytes).push_back({off, uint8_t((equal[0] != was[0]) | (equal[1] != was[1]) << 1)});
+}
+
 static void lay_bytes(lay &l, const std::vector<laid> &recs)
 {
 	uint64_t total = 0;
 	for (const laid &x : recs)
 		total += x.len;
 	uint64_t stride = std::max<uint64_t>(1, (total + sample_most - 1) / sample_most), next = 0, at = 0;
-	for (const laid &x : recs) {
+	uint64_t edge_stride = std::max<uint64_t>(1, (recs.size() + sample_most / 2 - 1) / (sample_most / 2));
+	for (size_t k = 0; k < recs.size(); k++) {
+		const laid &x = recs[k];
 		for (; next < at + x.len; next += stride) {
 			uint32_t i = uint32_t(next - at);
-			l.compared += compare(l, x.off + i, byte_of(x, i), l.equal);
+			compare_kept(l, x.off + i, byte_of(x, i), false);
 		}
 		at += x.len;
-		if (x.is_rle)
+		if (x.is_rle || k % edge_stride)
 			continue;
-		l.edges += compare(l, x.off, x.bytes[0], l.edges_equal);
+		compare_kept(l, x.off, x.bytes[0], true);
 		if (x.len > 1)
-			l.edges += compare(l, x.off + x.len - 1, x.bytes[x.len - 1], l.edges_equal);
+			compare_kept(l, x.off + x.len - 1, x.bytes[x.len - 1], true);
 	}
+}
+
+// Whether reading s's few equal bytes hold in every part of the patch: the
+// samples in order of place, cut into parts each large enough that chance
+// (at rate p) would rarely leave one without an equal byte; each part must
+// be below chance too. A ROM of another revision, with bytes put in or
+// taken out, has the patch right before the change and at another shift
+// after it: only part of it is below chance at either reading.
+static bool below_throughout(std::vector<laid_byte> v, double p, int s)
+{
+	const double part_chance = 0.05, expected = 3; // e^-3: a part of chance rarely has no equal byte
+	size_t parts = std::min<size_t>(8, size_t(double(v.size()) * p / expected));
+	if (parts < 2)
+		return true;
+	std::sort(v.begin(), v.end(), [](const laid_byte &a, const laid_byte &b) { return a.off < b.off; });
+	for (size_t k = 0; k < parts; k++) {
+		size_t from = v.size() * k / parts, to = v.size() * (k + 1) / parts;
+		uint64_t equal = 0;
+		for (size_t i = from; i < to; i++)
+			equal += v[i].equal >> s & 1;
+		if (tail_below(equal, to - from, p) >= part_chance)
+			return false;
+	}
+	return true;
 }
 
 // ---- Applying, to sum and hash the result ----
@@ -252,11 +297,13 @@ static void apply(const unsigned char *game, uint64_t size, const std::vector<la
 		}
 }
 
-static bool covers(const std::vector<laid> &recs, int s, uint64_t first, uint64_t last)
+// Whether the patch writes any byte from first to last under reading s: a
+// differ writes only the bytes of the checksum pair that change.
+static bool touches(const std::vector<laid> &recs, int s, uint64_t first, uint64_t last)
 {
 	long d = readings_shift[s];
 	for (const laid &x : recs)
-		if (long(x.off) + d <= long(first) && long(x.off) + long(x.len) - 1 + d >= long(last))
+		if (long(x.off) + d <= long(last) && long(x.off) + long(x.len) - 1 + d >= long(first))
 			return true;
 	return false;
 }
@@ -380,7 +427,7 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, 
 			continue;
 		if (place >= 0) {
 			uint32_t at = snes_places[place];
-			x.writes_sum = covers(recs, s, at + 0x1C, at + 0x1F);
+			x.writes_sum = touches(recs, s, at + 0x1C, at + 0x1F);
 			const unsigned char *h = out.data() + at;
 			x.checksum = u16(h + 0x1E);
 			x.broken = header_score(h, at) == 0;
@@ -423,13 +470,14 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, 
 		                     grouped(o.equal) + " (" + pct(o.equal, c) + ") read " + made_for[1 - s] + ", " +
 		                     grouped(f.least) + " to " + grouped(f.most) + " at " + std::to_string(n_null) +
 		                     " unrelated shifts";
-		if (x.low < decisive && null_like(o.equal, c, least, most))
+		if (x.low < decisive && null_like(o.equal, c, least, most) && below_throughout(l.bytes, least, s))
 			found(s, fit_bytes, "of " + grouped(c) + " bytes it writes, the ROM has the same byte at " + counts +
 			                        ": so few by chance " + chance(x.low));
 		if (x.high < decisive && null_like(o.equal, c, least, most))
 			found(s, fit_blocks, "of " + grouped(c) + " bytes it writes, the ROM has the same byte at " + counts +
 			                         ": so many by chance " + chance(x.high) + ", a patch of whole blocks");
-		if (x.edges_low < decisive && null_like(o.edges_equal, e, edges_least, edges_most))
+		if (x.edges_low < decisive && null_like(o.edges_equal, e, edges_least, edges_most) &&
+		    below_throughout(l.edge_bytes, edges_least, s))
 			found(s, fit_edges, "of " + grouped(e) + " first and last bytes of its records, the ROM has the same at " +
 			                        grouped(x.edges_equal) + " read " + made_for[s] + ", " + grouped(o.edges_equal) +
 			                        " read " + made_for[1 - s] + ", " + grouped(f.edges_least) + " to " +

@@ -28,8 +28,8 @@ struct fit_side {
 	double low = 1, high = 1; // the chance of so few of them, of so many, against the null shifts
 	double edges_low = 1;
 	bool already = false;     // nearly every byte it writes is already there
-	// The internal checksum: whether the patch writes the checksum and
-	// complement at the ROM's internal header, and whether the result's own
+	// The internal checksum: whether the patch writes the checksum or its
+	// complement at the ROM's internal header (a byte of them at least), and whether the result's own
 	// sum (mirrored as the cartridge adds it) equals the checksum there,
 	// beside a complement that agrees. sum_known is false where no header
 	// was found or the result is not a whole number of KiB.
