@@ -5,12 +5,18 @@
 // how often chance gives a verdict: patches of random hooks, whose bytes
 // mean nothing, judged by their bytes alone.
 // Usage: bed [ROUNDS [CHANCE]]   (default 6 ROMs per cell, 2000 chance patches)
+//        bed --write DIR SIZE    a game of SIZE bytes as DIR/rom.smc (with a
+//                                copier header) and DIR/rom.sfc (without),
+//                                and patches for it: DIR/diff.ips (made
+//                                without the header) and DIR/blocks.ips
+//                                (whole blocks, made with it)
 #include "bed.h"
 #include "fit.h"
 #include "verdict.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -45,6 +51,26 @@ struct tally {
 	}
 };
 
+bool write(const std::string &path, const void *p, size_t n)
+{
+	FILE *f = fopen(path.c_str(), "wb");
+	bool ok = f && fwrite(p, 1, n, f) == n;
+	return f && fclose(f) == 0 && ok;
+}
+
+int write_bed(const std::string &dir, uint32_t size)
+{
+	bed::rom g = bed::make_rom(size, false, 1);
+	bed::bytes m = bed::hacked(g, bed::edits, 65536, true, 2), headered = bed::with_header(g.game);
+	std::string diff = bed::patch_of(g.game, m, bed::differ, 0), blocks = bed::patch_of(g.game, m, bed::block_writer, 512);
+	bool ok = write(dir + "/rom.smc", headered.data(), headered.size()) &&
+	          write(dir + "/rom.sfc", g.game.data(), g.game.size()) && write(dir + "/diff.ips", diff.data(), diff.size()) &&
+	          write(dir + "/blocks.ips", blocks.data(), blocks.size());
+	if (!ok)
+		fprintf(stderr, "bed: cannot write into %s\n", dir.c_str());
+	return ok ? 0 : 1;
+}
+
 judgement bytes_of(const std::string &p)
 {
 	evidence e;
@@ -56,6 +82,8 @@ judgement bytes_of(const std::string &p)
 
 int main(int argc, char **argv)
 {
+	if (argc == 4 && strcmp(argv[1], "--write") == 0)
+		return write_bed(argv[2], uint32_t(strtoul(argv[3], nullptr, 0)));
 	unsigned rounds = argc > 1 ? unsigned(atoi(argv[1])) : 6, chance_n = argc > 2 ? unsigned(atoi(argv[2])) : 2000;
 	const uint32_t rom_sizes[] = {0x80000, 0x100000, 0x180000, 0x200000};
 	printf("%-24s %6s  %-21s %-21s %-21s\n", "kind", "size", "bytes alone", "ROM alone", "with the ROM");
