@@ -144,8 +144,10 @@ TEST(fit, rules_and_guards)
 	for (const fit_case &c : cases) {
 		SCOPED_TRACE(c.name);
 		laid_out l = c.make();
+		const bytes before = l.rom;
 		rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(l.patch.data()), l.patch.size(), l.rom.data(),
 		                    l.rom.size(), l.named);
+		EXPECT_TRUE(l.rom == before); // patched in place to sum and hash, and put back
 		std::string said;
 		for (const clue &k : f.clues)
 			said += std::string(k.rule ? k.rule->name : "-") + ": " + k.text + "\n";
@@ -168,7 +170,7 @@ TEST(fit, rules_and_guards)
 TEST(fit, nothing_to_weigh)
 {
 	std::string p = "PATCHEOF";
-	const bytes &rom = game().game;
+	bytes rom = game().game;
 	EXPECT_FALSE(fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), rom.data(), rom.size(), {}).weighed);
 	bytes nes = rom;
 	nes[0] = 'N', nes[1] = 'E', nes[2] = 'S', nes[3] = 0x1A;
@@ -198,8 +200,8 @@ struct join_case {
 rom_fit decided_without()
 {
 	static const std::string p = patch_for(hack(bed::edits, 2048, false), bed::differ, false);
-	return fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), game().game.data(),
-	               game().game.size(), {});
+	bytes rom = game().game;
+	return fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), rom.data(), rom.size(), {});
 }
 
 TEST(fit, joined_to_the_verdict)

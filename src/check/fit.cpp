@@ -91,7 +91,7 @@ const double least_rate = 1.0 / 256;
 const uint64_t nearly = 64;
 // The bytes compared: a large patch's sampled down to about this many,
 // evenly, which decides as surely and costs a fixed amount.
-const uint64_t sample_most = 1 << 16;
+const uint64_t sample_most = 1 << 14;
 // A run of this many equal bytes in the ROM is fill (free space, a table
 // of zeros): a byte that lands there says nothing of where it was meant
 // to land, and is compared at no shift.
@@ -273,28 +273,63 @@ static unsigned u16(const unsigned char *p)
 	return p[0] | p[1] << 8;
 }
 
-// The patch applied to the game under reading s, into out; the places it
-// wrote before the game (into a copier header) are left out.
-static void apply(const unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s,
-                  std::vector<unsigned char> &out)
+// The patch applied to the game in place under reading s, each byte it
+// overwrites kept in undo, and what it writes past the game's end in tail;
+// the places before the game (a copier header's) are left out. The sums
+// of each KiB follow the bytes as they change. False, and the game as it
+// was, where the result or the bytes to keep would be larger than
+// fit_result_max.
+struct applied {
+	std::vector<unsigned char> undo, tail;
+	std::vector<uint32_t> sums;
+};
+
+static bool apply(unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s,
+                  const std::vector<uint32_t> &sums, applied &a)
 {
 	long d = readings_shift[s];
-	uint64_t end = size;
-	for (const laid &x : recs)
-		if (long(x.off) + long(x.len) + d > 0)
-			end = std::max<uint64_t>(end, uint64_t(long(x.off) + long(x.len) + d));
-	out.assign(game, game + size);
-	if (end > fit_result_max) {
-		out.clear();
-		return;
+	uint64_t end = size, kept = 0;
+	for (const laid &x : recs) {
+		long first = std::max(0L, long(x.off) + d), last = long(x.off) + long(x.len) + d;
+		if (last > first) {
+			end = std::max<uint64_t>(end, uint64_t(last));
+			kept += uint64_t(std::min(last, long(size)) - std::min(first, long(size)));
+		}
 	}
-	out.resize(size_t(end), 0);
+	a.undo.clear();
+	a.tail.assign(size_t(end - size), 0);
+	if (end > fit_result_max || kept > fit_result_max)
+		return false;
+	a.undo.reserve(size_t(kept));
+	a.sums = sums;
+	a.sums.resize(size_t((end + 1023) / 1024), 0);
 	for (const laid &x : recs)
 		for (uint32_t i = 0; i < x.len; i++) {
 			long t = long(x.off) + long(i) + d;
-			if (t >= 0)
-				out[size_t(t)] = byte_of(x, i);
+			if (t < 0)
+				continue;
+			unsigned char v = byte_of(x, i), &at = uint64_t(t) < size ? game[t] : a.tail[size_t(uint64_t(t) - size)];
+			if (uint64_t(t) < size)
+				a.undo.push_back(at);
+			a.sums[size_t(t) / 1024] += uint32_t(v) - at;
+			at = v;
 		}
+	return true;
+}
+
+// Puts back what apply() overwrote, the last record's first.
+static void undo(unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s, applied &a)
+{
+	long d = readings_shift[s];
+	size_t k = a.undo.size();
+	for (size_t r = recs.size(); r-- > 0;) {
+		const laid &x = recs[r];
+		for (uint32_t i = x.len; i-- > 0;) {
+			long t = long(x.off) + long(i) + d;
+			if (t >= 0 && uint64_t(t) < size)
+				game[t] = a.undo[--k];
+		}
+	}
 }
 
 // Whether the patch writes any byte from first to last under reading s: a
@@ -308,14 +343,6 @@ static bool touches(const std::vector<laid> &recs, int s, uint64_t first, uint64
 	return false;
 }
 
-static unsigned sum_of(const std::vector<unsigned char> &g)
-{
-	std::vector<uint32_t> blocks(g.size() / 1024, 0);
-	for (size_t i = 0; i < g.size(); i++)
-		blocks[i / 1024] += g[i];
-	return mirrored_sum(blocks.data(), blocks.size());
-}
-
 static bool names_results(const std::vector<named_hash> &named)
 {
 	for (const named_hash &h : named)
@@ -324,12 +351,14 @@ static bool names_results(const std::vector<named_hash> &named)
 	return false;
 }
 
-static hashes hashed(const unsigned char *head, size_t n_head, const std::vector<unsigned char> &g)
+static hashes hashed(const unsigned char *head, size_t n_head, const unsigned char *game, uint64_t size,
+                     const std::vector<unsigned char> &tail)
 {
 	digest d;
 	digest_start(d);
 	digest_add(d, head, n_head);
-	digest_add(d, g.data(), g.size());
+	digest_add(d, game, size_t(size));
+	digest_add(d, tail.data(), tail.size());
 	return digest_end(d);
 }
 
@@ -374,7 +403,7 @@ static bool null_like(uint64_t k, uint64_t n, double least, double most)
 	return tail_below(k, n, least) >= looks_null && tail_above(k, n, most) >= looks_null;
 }
 
-rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, uint64_t size,
+rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64_t size,
                 const std::vector<named_hash> &named)
 {
 	rom_fit f;
@@ -412,7 +441,16 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, 
 				best = sc, place = k;
 		}
 	bool results = names_results(named);
-	std::vector<unsigned char> out;
+	unsigned char *game = rom + skip;
+	std::vector<uint32_t> sums;
+	if (place >= 0)
+		for (uint64_t i = 0; i < l.size; i += 1024) {
+			uint32_t sum = 0;
+			for (uint64_t j = i; j < std::min(l.size, i + 1024); j++)
+				sum += game[j];
+			sums.push_back(sum);
+		}
+	applied a;
 	for (int s = 0; s < 2; s++) {
 		fit_side &x = side_of(f.at, s);
 		x.equal = l.equal[s], x.edges_equal = l.edges_equal[s];
@@ -422,26 +460,27 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, 
 		x.already = c >= fill_run && x.equal >= c - c / nearly;
 		if (place < 0 && !results)
 			continue;
-		apply(l.game, l.size, recs, s, out);
-		if (out.empty())
+		if (!apply(game, l.size, recs, s, sums, a))
 			continue;
+		uint64_t end = l.size + a.tail.size();
 		if (place >= 0) {
 			uint32_t at = snes_places[place];
 			x.writes_sum = touches(recs, s, at + 0x1C, at + 0x1F);
-			const unsigned char *h = out.data() + at;
+			const unsigned char *h = game + at;
 			x.checksum = u16(h + 0x1E);
 			x.broken = header_score(h, at) == 0;
-			if (out.size() % 1024 == 0) {
+			if (end % 1024 == 0) {
 				x.sum_known = true;
-				x.sum = sum_of(out);
+				x.sum = mirrored_sum(a.sums.data(), a.sums.size());
 				x.sum_good = !x.broken && x.sum == x.checksum;
 			}
 		}
 		if (results) {
-			x.result = result_matches(hashed(nullptr, 0, out), named, &x.hit);
+			x.result = result_matches(hashed(nullptr, 0, game, l.size, a.tail), named, &x.hit);
 			if (x.result == 0 && skip)
-				x.result = result_matches(hashed(rom, skip, out), named, &x.hit);
+				x.result = result_matches(hashed(rom, skip, game, l.size, a.tail), named, &x.hit);
 		}
+		undo(game, l.size, recs, s, a);
 	}
 
 	// The rules, each under each reading against the other.

@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-// The largest result fit_rom builds to sum and hash: an ExHiROM game is
+// The most that fit_rom keeps to sum and hash a result (what the patch
+// writes past the game, and the bytes it overwrites): an ExHiROM game is
 // 8 MiB, and a patch's records reach 64 KiB past 16 MiB.
 const uint64_t fit_result_max = 0x1010000;
 
@@ -72,8 +73,10 @@ extern const rule_row fit_rules[n_fit_rules];
 // Lays the IPS patch of n bytes at patch on the ROM file of size bytes at
 // rom (its copier header, where its size says it has one, is no part of
 // the game), under both readings; named: the release's hashes, for the
-// results. What ips-header-check and ips-apply both weigh.
-rom_fit fit_rom(const unsigned char *patch, size_t n, const unsigned char *rom, uint64_t size,
+// results. The ROM is patched in place to sum and hash each result, and
+// put back as it was before this returns: no copy of it is made. What
+// ips-header-check and ips-apply both weigh.
+rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64_t size,
                 const std::vector<named_hash> &named);
 
 // The verdict of the patch and its release (combine()'s) with the ROM's

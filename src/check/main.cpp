@@ -133,7 +133,7 @@ struct rom_seen {
 
 // The ROM's own evidence joined to the verdict, where there is a ROM whose
 // bytes were read.
-static judgement with_rom_of(const judgement &j, const rom_seen &rom, const unsigned char *patch, size_t n,
+static judgement with_rom_of(const judgement &j, rom_seen &rom, const unsigned char *patch, size_t n,
                              const std::vector<named_hash> &named)
 {
 	if (!rom.name || rom.bytes.empty() || !patch)
@@ -239,7 +239,7 @@ static int unread_archive(const std::string &failed, const std::string &why)
 // patch exits with its verdict's status; several with 0 when each got a
 // verdict, 2 when any could not be told, 3 when any could not be read.
 static int check_archive(const char *name, const char *shown_name, const std::vector<std::string> &release,
-                         const rom_seen &rom)
+                         rom_seen &rom)
 {
 	std::vector<archive_file> inside;
 	std::string why;

@@ -103,7 +103,7 @@ int main(int argc, char **argv)
 					judgement b = bytes_of(p);
 					const unsigned char *pb = reinterpret_cast<const unsigned char *>(p.data());
 					for (int user = 0; user < 2; user++) {
-						const bed::bytes &rom = user ? headered : g.game;
+						bed::bytes &rom = user ? headered : g.game;
 						rom_fit f = fit_rom(pb, p.size(), rom.data(), rom.size(), {});
 						t[0].add(b.v, with);
 						t[1].add(f.way == points_with ? made_with : f.way == points_without ? made_without : cannot_tell,
