@@ -165,11 +165,11 @@ const verdict_case cases[] = {
 	{"three landings are not beyond chance",
 	 magic + plain(0x1000, jsl(0x818100)) + plain(0x2000, jsl(0x828100)) + plain(0x3000, jsl(0x838100)) +
 	     plain(0x8100, "r") + plain(0x10100, "s") + plain(0x18100, "t") + marker,
-	 cannot_tell, "two landings", "land on 3 starts", "landings"},
+	 cannot_tell, "fair landings", "land on 3 starts", "landings"},
 	{"two landings are fair, too little alone",
 	 magic + plain(0x1000, jsl(0x818000)) + plain(0x2000, jsl(0x828000)) + plain(0x8000, "r") +
 	     plain(0x10000, "s") + marker,
-	 cannot_tell, "two landings", "land on 2 starts", ""},
+	 cannot_tell, "fair landings", "land on 2 starts", ""},
 	{"landings that a null shift matches are chance",
 	 magic + hooks_and_code(0) + plain(0x8A00, "u") + plain(0x10A00, "v") + plain(0x18A00, "w") +
 	     plain(0x20A00, "x") + plain(0x28A00, "y") + marker,

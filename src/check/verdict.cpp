@@ -1314,9 +1314,12 @@ static void starts_at_banks(const measures &m, const reading &r, findings &out)
 //     the 36 right ones.
 //   - at least 3 times the other reading: the readings are 0x200 apart,
 //     and that takes the last wrong-way patch out (0.035% of null frames).
-//   - weight 3 from 3 landings, else 2: 2 landings at a reading passed
-//     in 3 chance frames of 19,812 and 3 labelled patches; 3 or more in 14
-//     and 33, none of those 36 the wrong way.
+//   - weight 3 only where so many landings come by chance less than once
+//     in a million (landings_decisive), else 2: 3 landings against at most
+//     1 at every null shift passed in 14 chance frames of 19,812 and came
+//     to patches of random hooks about once in 10,000, so they are fair;
+//     that costs 2 of the 39 real patches their verdict from the bytes
+//     alone (3 landings against a null sum of 3, 4 against 6).
 const unsigned least_landings = 2, strong_landings = 3, over_null = 2, over_other = 3;
 
 static unsigned best_null(const unsigned n[n_shifts], int k, int against)
@@ -1503,9 +1506,10 @@ static const rule rules[] = {
 	// other reading, rule out a coincidence of a record or two. 22, 0,
 	// 0.19%.
 	{{"blocks at banks", 1}, false, starts_at_banks},
-	// Pointers that land on the patch's blocks, calibrated as said above.
+	// Pointers that land on the patch's blocks, calibrated as said above:
+	// strong beyond chance, fair where they pass the null shifts only.
 	{{"landings", 3}, false, lands_on_blocks<true>},
-	{{"two landings", 2}, false, lands_on_blocks<false>},
+	{{"fair landings", 2}, false, lands_on_blocks<false>},
 };
 
 // The notes that close a judgement: the patch is cut short, or why the
