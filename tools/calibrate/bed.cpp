@@ -4,7 +4,7 @@
 // header and without, and judged with the user's ROM in either form. Then
 // how often chance gives a verdict: patches of random hooks, whose bytes
 // mean nothing, judged by their bytes alone.
-// Usage: bed [ROUNDS [CHANCE]]   (default 6 ROMs per cell, 2000 chance patches)
+// Usage: bed [ROUNDS [CHANCE]]   (default 6 ROMs per cell, 20000 chance patches)
 //        bed --write DIR SIZE    a game of SIZE bytes as DIR/rom.smc (with a
 //                                copier header) and DIR/rom.sfc (without),
 //                                and patches for it: DIR/diff.ips (made
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
 {
 	if (argc == 4 && strcmp(argv[1], "--write") == 0)
 		return write_bed(argv[2], uint32_t(strtoul(argv[3], nullptr, 0)));
-	unsigned rounds = argc > 1 ? unsigned(atoi(argv[1])) : 6, chance_n = argc > 2 ? unsigned(atoi(argv[2])) : 2000;
+	unsigned rounds = argc > 1 ? unsigned(atoi(argv[1])) : 6, chance_n = argc > 2 ? unsigned(atoi(argv[2])) : 20000;
 	const uint32_t rom_sizes[] = {0x80000, 0x100000, 0x180000, 0x200000};
 	printf("%-24s %6s  %-21s %-21s %-21s\n", "kind", "size", "bytes alone", "ROM alone", "with the ROM");
 	printf("%-24s %6s  %-21s %-21s %-21s\n", "", "", "right/unknown/wrong", "right/unknown/wrong",
@@ -125,21 +126,52 @@ int main(int argc, char **argv)
 	putchar('\n');
 
 	// Chance: random hooks mean nothing, so any verdict is chance's, and so
-	// is any the ROM gives.
-	unsigned by_bytes = 0, by_rom = 0;
+	// is any the ROM gives (another game's ROM, or the patch's own moved).
+	// The strong landing rule as it was (3 landings, twice the best null
+	// shift and more, 3 times the other reading) is counted beside.
+	unsigned by_bytes = 0, by_rom = 0, strong = 0, strong_before = 0;
+	std::mt19937 r(5);
 	for (unsigned n = 0; n < chance_n; n++) {
-		bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, 100000 + n);
-		bed::bytes m = bed::hacked(g, bed::random_hooks, 16 + n * 37 % 3000, false, 200000 + n);
-		std::string p = bed::patch_of(g.game, m, bed::differ, 0);
-		judgement b = bytes_of(p);
+		uint32_t size = rom_sizes[n % 4], records = 5 + r() % 400;
+		std::string p = "PATCH";
+		for (uint32_t k = 0; k < records; k++) {
+			uint32_t len = 2 + r() % 7, at = r() % (size - len);
+			std::string b;
+			for (uint32_t i = 0; i < len; i++)
+				b += char(r());
+			bed::record(p, at, reinterpret_cast<const unsigned char *>(b.data()), len);
+		}
+		p += "EOF";
+		evidence e;
+		gather_bytes(reinterpret_cast<const unsigned char *>(p.data()), p.size(), e);
+		judgement b = judge(e);
 		by_bytes += b.v != cannot_tell;
-		// The ROM moved, so that no reading is the patch's own: another game's ROM.
-		bed::rom other = bed::make_rom(rom_sizes[n % 4], n % 2, 300000 + n);
-		rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), other.game.data(),
-		                    other.game.size(), {});
-		by_rom += f.way != points_neither;
+		if (b.v != cannot_tell) {
+			fprintf(stderr, "chance verdict, patch %u:", n);
+			for (const clue &c : b.clues)
+				fprintf(stderr, " [%s]", c.rule ? c.rule->name : "-");
+			fputc('\n', stderr);
+		}
+		for (const clue &c : b.clues)
+			strong += c.rule && strcmp(c.rule->name, "landings") == 0;
+		bool before = false;
+		for (int kind = 0; kind < n_kinds; kind++)
+			for (int m = 0; m < n_maps; m++) {
+				unsigned counts[n_shifts];
+				if (count_landings(e, pointer_kind(kind), snes_map(m), counts))
+					for (int k = 0; k < 2; k++)
+						before = before || (counts[k - least_shift] >= 3 && lands_at(counts, k, 1 - k));
+			}
+		strong_before += before;
+		if (n % 10 == 0) {
+			bed::rom other = bed::make_rom(size, n % 2, 300000 + n);
+			rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), other.game.data(),
+			                    other.game.size(), {});
+			by_rom += f.way != points_neither;
+		}
 	}
-	printf("random hooks: %u of %u got a verdict from their bytes; on another game's ROM, %u from the ROM\n",
-	       by_bytes, chance_n, by_rom);
+	printf("random hooks, %u patches: %u got a verdict from their bytes; the strong landing rule fired in %u, "
+	       "as it was in %u; on another game's ROM (every 10th), %u from the ROM\n",
+	       chance_n, by_bytes, strong, strong_before, by_rom);
 	return all[2].wrong || all[1].wrong ? 1 : 0;
 }
