@@ -194,7 +194,8 @@ struct join_case {
 	const char *name;
 	judgement before;
 	verdict want;
-	const char *note; // the closing note holds this
+	fit_rule_id rule; // the closing note's
+	const char *note; // and it holds this
 };
 
 rom_fit decided_without()
@@ -211,15 +212,15 @@ TEST(fit, joined_to_the_verdict)
 	const clue weak_with = {points_with, 1, "a weak clue", nullptr};
 	const clue cut = {points_neither, 0, "the patch ends inside record 3", &note_cut};
 	const join_case joins[] = {
-		{"the ROM decides where nothing else does", {cannot_tell, {}}, made_without,
+		{"the ROM decides where nothing else does", {cannot_tell, {}}, made_without, fit_decided,
 		 "the ROM decided: its own bytes show the patch was made for it without the header: of "},
-		{"a weak clue against does not stop it", {cannot_tell, {weak_with}}, made_without, "the ROM decided"},
-		{"it agrees with the bytes", {made_without, {}}, made_without, "agree"},
-		{"a readme it contradicts: cannot tell, quoting both", {made_with, {readme_with}}, cannot_tell,
+		{"a weak clue against does not stop it", {cannot_tell, {weak_with}}, made_without, fit_decided, "the ROM decided"},
+		{"it agrees with the bytes", {made_without, {}}, made_without, fit_agrees, "agree"},
+		{"a readme it contradicts: cannot tell, quoting both", {made_with, {readme_with}}, cannot_tell, fit_against,
 		 "say it was made without the header (of "},
-		{"a readme vote against that decided nothing", {cannot_tell, {readme_with}}, cannot_tell,
+		{"a readme vote against that decided nothing", {cannot_tell, {readme_with}}, cannot_tell, fit_against,
 		 "\"readme.txt: \"for a headered ROM\"\" says the other way"},
-		{"a patch cut short", {cannot_tell, {cut}}, cannot_tell, "cut short"},
+		{"a patch cut short", {cannot_tell, {cut}}, cannot_tell, fit_against, "cut short"},
 	};
 	rom_fit f = decided_without();
 	ASSERT_EQ(f.way, points_without);
@@ -228,7 +229,7 @@ TEST(fit, joined_to_the_verdict)
 		judgement j = with_rom(c.before, f);
 		EXPECT_EQ(j.v, c.want);
 		ASSERT_FALSE(j.clues.empty());
-		EXPECT_EQ(j.clues.back().rule, &fit_rules[fit_note]);
+		EXPECT_EQ(j.clues.back().rule, &fit_rules[c.rule]);
 		EXPECT_NE(j.clues.back().text.find(c.note), std::string::npos) << j.clues.back().text;
 	}
 }

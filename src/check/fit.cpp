@@ -77,8 +77,14 @@ const rule_row fit_rules[n_fit_rules] = {
 	// A ROM that holds nearly every byte the patch writes is patched
 	// already: what its bytes say of the header is no evidence.
 	{"rom already patched", 0, "the ROM already holds the patch's bytes"},
-	{"rom decision", 0, "what the ROM's evidence comes to"},
+	// What the ROM's evidence comes to, each its own row, so that the
+	// page's words follow from the results as data.
+	{"rom both ways", 0, "the ROM's evidence points both ways"},
+	{"rom decided", 0, "the ROM's evidence decided, where nothing else said the other way"},
+	{"rom agrees", 0, "the ROM's evidence agrees with the verdict"},
+	{"rom against", 0, "the ROM's evidence says the other way: cannot tell"},
 };
+static_assert(sizeof fit_rules / sizeof fit_rules[0] == n_fit_rules, "a row for each rule");
 
 // One in a million: a rule that decides alone fires by chance less often.
 const double decisive = 1e-6;
@@ -556,9 +562,11 @@ judgement with_rom(const judgement &j0, const rom_fit &f)
 		return j;
 	verdict mine = f.way == points_with ? made_with : made_without;
 	const char *said = f.way == points_with ? "with the header" : "without the header";
-	auto note = [&](const std::string &text) { j.clues.push_back({points_neither, 0, text, &fit_rules[fit_note]}); };
+	auto note = [&](fit_rule_id id, const std::string &text) {
+		j.clues.push_back({points_neither, 0, text, &fit_rules[id]});
+	};
 	if (j.v == mine) {
-		note(std::string("the ROM's own bytes agree: made for it ") + said);
+		note(fit_agrees, std::string("the ROM's own bytes agree: made for it ") + said);
 		return j;
 	}
 	// What says the other way: a fair or strong rule of the bytes', any
@@ -580,14 +588,14 @@ judgement with_rom(const judgement &j0, const rom_fit &f)
 		}
 	if (cut) {
 		j.v = cannot_tell;
-		note("the patch is cut short: whatever the ROM says, it is not the patch that was made");
+		note(fit_against, "the patch is cut short: whatever the ROM says, it is not the patch that was made");
 	} else if (j.v != cannot_tell || against) {
 		j.v = cannot_tell;
-		note(std::string("the ROM's own bytes say it was made ") + said + " (" + how + "), but " +
+		note(fit_against, std::string("the ROM's own bytes say it was made ") + said + " (" + how + "), but " +
 		     (against ? "\"" + against->text + "\" says the other way" : "the patch and its release say the other way"));
 	} else {
 		j.v = mine;
-		note(std::string("the ROM decided: its own bytes show the patch was made for it ") + said + ": " + how);
+		note(fit_decided, std::string("the ROM decided: its own bytes show the patch was made for it ") + said + ": " + how);
 	}
 	return j;
 }

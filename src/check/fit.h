@@ -65,7 +65,10 @@ enum fit_rule_id {
 	fit_broken,   // the result's internal header is broken
 	fit_result,   // the result has a hash the release names
 	fit_already,  // the ROM already holds the patch
-	fit_note,     // what the ROM's evidence comes to
+	fit_note,     // the ROM's evidence points both ways
+	fit_decided,  // the ROM decided the verdict
+	fit_agrees,   // the ROM agrees with the verdict of the patch and its release
+	fit_against,  // the ROM says the other way, or a cut patch: cannot tell
 	n_fit_rules
 };
 extern const rule_row fit_rules[n_fit_rules];
