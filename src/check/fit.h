@@ -79,6 +79,17 @@ extern const rule_row fit_rules[n_fit_rules];
 // results. The ROM is patched in place to sum and hash each result, and
 // put back as it was before this returns: no copy of it is made. What
 // ips-header-check and ips-apply both weigh.
+//
+// ips-apply, with the patch's bytes, the ROM's (read_rom's bytes) and the
+// release's hashes (release_hashes), reads from it: already, to say the ROM
+// is patched and not patch it again; with_rom(verdict, f), the verdict that
+// it applies by, as the checker's; and, for the reading it applies (at.with
+// where the patch is made for a ROM with the header), whether the result
+// checks: writes_sum && sum_known && !sum_good, the patch writes the
+// checksum and the result's sum disagrees; result == 0, the release names
+// result hashes and the result has none. Where the other reading's result
+// checks (writes_sum && sum_good, or result == 1), the other alignment
+// would have agreed.
 rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64_t size,
                 const std::vector<named_hash> &named);
 
