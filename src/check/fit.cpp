@@ -74,8 +74,8 @@ const rule_row fit_rules[n_fit_rules] = {
 	{"rom header broken", 1, "at the other reading the patch breaks the ROM's internal header"},
 	// A hash the release names for the patched ROM, reached at one reading.
 	{"rom result", 3, "the patched ROM has the hash the release names for the result"},
-	// A ROM that holds nearly every byte the patch writes is patched
-	// already: what its bytes say of the header is no evidence.
+	// A ROM that holds every byte the patch writes is patched already:
+	// what its bytes say of the header is no evidence.
 	{"rom already patched", 0, "the ROM already holds the patch's bytes"},
 	// What the ROM's evidence comes to, each its own row, so that the
 	// page's words follow from the results as data.
@@ -93,8 +93,10 @@ const double decisive = 1e-6;
 const double looks_null = 1e-3;
 // A chance rate above the null never taken below this (random bytes).
 const double least_rate = 1.0 / 256;
-// Nearly all: at most 1 in 64 of the compared bytes differ.
-const uint64_t nearly = 64;
+// A ROM already patched holds every byte compared, of 16 at least: a
+// patch of whole blocks with few changes in them has nearly all of them
+// too, and a byte that differs says the patch would still change it.
+const uint64_t least_already = 16;
 // The bytes compared: a large patch's sampled down to about this many,
 // evenly, which decides as surely and costs a fixed amount.
 const uint64_t sample_most = 1 << 14;
@@ -463,7 +465,7 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 		x.low = c && f.least ? tail_below(x.equal, c, least) : 1;
 		x.high = c ? tail_above(x.equal, c, most) : 1;
 		x.edges_low = e && f.edges_least ? tail_below(x.edges_equal, e, edges_least) : 1;
-		x.already = c >= fill_run && x.equal >= c - c / nearly;
+		x.already = c >= least_already && x.equal == c;
 		if (place < 0 && !results)
 			continue;
 		if (!apply(game, l.size, recs, s, sums, a))
@@ -504,7 +506,7 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 			f.already = true;
 			const fit_side &x = side_of(f.at, s);
 			note(fit_already, "the ROM already holds what the patch writes " + std::string(made_for[s]) + ": " +
-			                      grouped(x.equal) + " of " + grouped(c) + " bytes compared are there already; "
+			                      "all " + grouped(c) + " bytes compared are there already; "
 			                      "it is patched, and its bytes say nothing of the header");
 		}
 	if (f.already)

@@ -28,7 +28,7 @@ struct fit_side {
 	uint64_t edges_equal = 0; // compared first and last bytes of records that do
 	double low = 1, high = 1; // the chance of so few of them, of so many, against the null shifts
 	double edges_low = 1;
-	bool already = false;     // nearly every byte it writes is already there
+	bool already = false;     // every byte compared is already there
 	// The internal checksum: whether the patch writes the checksum or its
 	// complement at the ROM's internal header (a byte of them at least), and whether the result's own
 	// sum (mirrored as the cartridge adds it) equals the checksum there,
