@@ -504,7 +504,6 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 	for (int s = 0; s < 2; s++)
 		if (side_of(f.at, s).already) {
 			f.already = true;
-			const fit_side &x = side_of(f.at, s);
 			note(fit_already, "the ROM already holds what the patch writes " + std::string(made_for[s]) + ": " +
 			                      "all " + grouped(c) + " bytes compared are there already; "
 			                      "it is patched, and its bytes say nothing of the header");
