@@ -136,7 +136,8 @@ struct rom_seen {
 static judgement with_rom_of(const judgement &j, rom_seen &rom, const unsigned char *patch, size_t n,
                              const std::vector<named_hash> &named)
 {
-	if (!rom.name || rom.bytes.empty() || !patch)
+	// A NES ROM has no copier header to judge, whatever its bytes say.
+	if (!rom.name || rom.bytes.empty() || !patch || is_nes_name(rom.name))
 		return j;
 	return with_rom(j, fit_rom(patch, n, rom.bytes.data(), rom.bytes.size(), named));
 }

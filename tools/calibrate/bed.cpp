@@ -1,4 +1,5 @@
-// The generated test bed (tests/bed.h): per kind and size of patch, how
+// The generated test bed (tests/bed.h): per kind and size of patch, and
+// whether its maker fixed the internal checksum or kept the old one, how
 // often the verdict is right, cannot tell, or wrong, from the patch's bytes
 // alone and with the ROM in hand, each patch made for the ROM with the
 // header and without, and judged with the user's ROM in either form. Then
@@ -87,17 +88,18 @@ int main(int argc, char **argv)
 		return write_bed(argv[2], uint32_t(strtoul(argv[3], nullptr, 0)));
 	unsigned rounds = argc > 1 ? unsigned(atoi(argv[1])) : 6, chance_n = argc > 2 ? unsigned(atoi(argv[2])) : 20000;
 	const uint32_t rom_sizes[] = {0x80000, 0x100000, 0x180000, 0x200000};
-	printf("%-24s %6s  %-21s %-21s %-21s\n", "kind", "size", "bytes alone", "ROM alone", "with the ROM");
-	printf("%-24s %6s  %-21s %-21s %-21s\n", "", "", "right/unknown/wrong", "right/unknown/wrong",
+	printf("%-24s %6s %-5s  %-21s %-21s %-21s\n", "kind", "size", "sum", "bytes alone", "ROM alone", "with the ROM");
+	printf("%-24s %6s %-5s  %-21s %-21s %-21s\n", "", "", "", "right/unknown/wrong", "right/unknown/wrong",
 	       "right/unknown/wrong");
 	tally all[3];
 	for (const kind &k : kinds)
-		for (uint32_t size : sizes) {
+		for (uint32_t size : sizes)
+			for (int fixed = 0; fixed < 2; fixed++) {
 			tally t[3];
 			for (unsigned n = 0; n < rounds; n++) {
-				unsigned seed = n * 7919 + size;
+				unsigned seed = n * 7919 + size + 131 * unsigned(fixed);
 				bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, seed);
-				bed::bytes m = bed::hacked(g, k.hack, size, n % 3 != 0, seed + 1);
+				bed::bytes m = bed::hacked(g, k.hack, size, fixed, seed + 1);
 				bed::bytes headered = bed::with_header(g.game);
 				for (int with = 0; with < 2; with++) {
 					std::string p = bed::patch_of(g.game, m, k.maker, with ? 512 : 0);
@@ -113,14 +115,14 @@ int main(int argc, char **argv)
 					}
 				}
 			}
-			printf("%-24s %6u ", k.name, size);
+			printf("%-24s %6u %-5s ", k.name, size, fixed ? "fixed" : "kept");
 			for (int i = 0; i < 3; i++) {
 				printf(" %5u/%5u/%5u      ", t[i].right, t[i].unknown, t[i].wrong);
 				all[i].right += t[i].right, all[i].unknown += t[i].unknown, all[i].wrong += t[i].wrong;
 			}
 			putchar('\n');
 		}
-	printf("%-24s %6s ", "all", "");
+	printf("%-24s %6s %-5s ", "all", "", "");
 	for (int i = 0; i < 3; i++)
 		printf(" %5u/%5u/%5u      ", all[i].right, all[i].unknown, all[i].wrong);
 	putchar('\n');
