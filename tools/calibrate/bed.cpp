@@ -95,33 +95,33 @@ int main(int argc, char **argv)
 	for (const kind &k : kinds)
 		for (uint32_t size : sizes)
 			for (int fixed = 0; fixed < 2; fixed++) {
-			tally t[3];
-			for (unsigned n = 0; n < rounds; n++) {
-				unsigned seed = n * 7919 + size + 131 * unsigned(fixed);
-				bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, seed);
-				bed::bytes m = bed::hacked(g, k.hack, size, fixed, seed + 1);
-				bed::bytes headered = bed::with_header(g.game);
-				for (int with = 0; with < 2; with++) {
-					std::string p = bed::patch_of(g.game, m, k.maker, with ? 512 : 0);
-					judgement b = bytes_of(p);
-					const unsigned char *pb = reinterpret_cast<const unsigned char *>(p.data());
-					for (int user = 0; user < 2; user++) {
-						bed::bytes &rom = user ? headered : g.game;
-						rom_fit f = fit_rom(pb, p.size(), rom.data(), rom.size(), {});
-						t[0].add(b.v, with);
-						t[1].add(f.way == points_with ? made_with : f.way == points_without ? made_without : cannot_tell,
-						         with);
-						t[2].add(with_rom(b, f).v, with);
+				tally t[3];
+				for (unsigned n = 0; n < rounds; n++) {
+					unsigned seed = n * 7919 + size + 131 * unsigned(fixed);
+					bed::rom g = bed::make_rom(rom_sizes[n % 4], n % 2, seed);
+					bed::bytes m = bed::hacked(g, k.hack, size, fixed, seed + 1);
+					bed::bytes headered = bed::with_header(g.game);
+					for (int with = 0; with < 2; with++) {
+						std::string p = bed::patch_of(g.game, m, k.maker, with ? 512 : 0);
+						judgement b = bytes_of(p);
+						const unsigned char *pb = reinterpret_cast<const unsigned char *>(p.data());
+						for (int user = 0; user < 2; user++) {
+							bed::bytes &rom = user ? headered : g.game;
+							rom_fit f = fit_rom(pb, p.size(), rom.data(), rom.size(), {});
+							t[0].add(b.v, with);
+							t[1].add(f.way == points_with ? made_with : f.way == points_without ? made_without : cannot_tell,
+							         with);
+							t[2].add(with_rom(b, f).v, with);
+						}
 					}
 				}
+				printf("%-24s %6u %-5s ", k.name, size, fixed ? "fixed" : "kept");
+				for (int i = 0; i < 3; i++) {
+					printf(" %5u/%5u/%5u      ", t[i].right, t[i].unknown, t[i].wrong);
+					all[i].right += t[i].right, all[i].unknown += t[i].unknown, all[i].wrong += t[i].wrong;
+				}
+				putchar('\n');
 			}
-			printf("%-24s %6u %-5s ", k.name, size, fixed ? "fixed" : "kept");
-			for (int i = 0; i < 3; i++) {
-				printf(" %5u/%5u/%5u      ", t[i].right, t[i].unknown, t[i].wrong);
-				all[i].right += t[i].right, all[i].unknown += t[i].unknown, all[i].wrong += t[i].wrong;
-			}
-			putchar('\n');
-		}
 	printf("%-24s %6s %-5s ", "all", "", "");
 	for (int i = 0; i < 3; i++)
 		printf(" %5u/%5u/%5u      ", all[i].right, all[i].unknown, all[i].wrong);
