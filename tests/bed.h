@@ -277,9 +277,9 @@ inline std::string patch_of(const bytes &game, const bytes &m, maker how, uint32
 // zeros.
 inline bytes with_header(const bytes &game)
 {
-	bytes f(512, 0);
+	bytes f(512 + game.size(), 0);
 	f[0] = (unsigned char)(game.size() / 8192), f[1] = (unsigned char)(game.size() / 8192 >> 8);
-	f.insert(f.end(), game.begin(), game.end());
+	std::copy(game.begin(), game.end(), f.begin() + 512);
 	return f;
 }
 

@@ -127,32 +127,21 @@ struct laid {
 	const unsigned char *bytes; // the payload, or the fill byte
 };
 
-static std::vector<laid> records_of(const unsigned char *patch, size_t n, std::vector<unsigned char> &copies)
+// Calls f(x) for each record of the patch that writes a byte, in order:
+// read afresh each time, so that a patch of millions of records is never
+// held as a list of them. False where it is no patch.
+template <typename F> static bool each_record(const unsigned char *patch, size_t n, F f)
 {
-	std::vector<laid> out;
 	static ips_record rec;
 	reader r = make_reader(-1, const_cast<unsigned char *>(patch), n);
 	r.end = n;
 	r.eof = true;
 	if (!ips_read_magic(r))
-		return out;
-	// A payload that the reader copied out of the patch is copied again,
-	// as the next read reuses its room: by its place in copies, until the
-	// last is read.
-	std::vector<std::pair<size_t, size_t>> copied;
-	while (read_record(r, rec) == ips_read) {
-		size_t len = rec.is_rle ? 1 : rec.len;
-		if (!rec.len)
-			continue;
-		if (rec.payload < patch || rec.payload + len > patch + n) {
-			copied.push_back({out.size(), copies.size()});
-			copies.insert(copies.end(), rec.payload, rec.payload + len);
-		}
-		out.push_back({rec.off, rec.len, rec.is_rle != 0, rec.payload});
-	}
-	for (auto [i, at] : copied)
-		out[i].bytes = copies.data() + at;
-	return out;
+		return false;
+	while (read_record(r, rec) == ips_read)
+		if (rec.len)
+			f(laid{rec.off, rec.len, rec.is_rle != 0, rec.payload});
+	return true;
 }
 
 static unsigned char byte_of(const laid &x, uint32_t i)
@@ -228,26 +217,27 @@ static void compare_kept(lay &l, uint32_t off, unsigned char v, bool edge)
 	(edge ? l.edge_bytes : l.bytes).push_back({off, uint8_t((equal[0] != was[0]) | (equal[1] != was[1]) << 1)});
 }
 
-static void lay_bytes(lay &l, const std::vector<laid> &recs)
+// The patch's size in records and in bytes written, for the samples.
+struct extent {
+	uint64_t records = 0, bytes = 0;
+};
+
+static void lay_bytes(lay &l, const unsigned char *patch, size_t n, extent all)
 {
-	uint64_t total = 0;
-	for (const laid &x : recs)
-		total += x.len;
-	uint64_t stride = std::max<uint64_t>(1, (total + sample_most - 1) / sample_most), next = 0, at = 0;
-	uint64_t edge_stride = std::max<uint64_t>(1, (recs.size() + sample_most / 2 - 1) / (sample_most / 2));
-	for (size_t k = 0; k < recs.size(); k++) {
-		const laid &x = recs[k];
+	uint64_t stride = std::max<uint64_t>(1, (all.bytes + sample_most - 1) / sample_most), next = 0, at = 0, k = 0;
+	uint64_t edge_stride = std::max<uint64_t>(1, (all.records + sample_most / 2 - 1) / (sample_most / 2));
+	each_record(patch, n, [&](const laid &x) {
 		for (; next < at + x.len; next += stride) {
 			uint32_t i = uint32_t(next - at);
 			compare_kept(l, x.off + i, byte_of(x, i), false);
 		}
 		at += x.len;
-		if (x.is_rle || k % edge_stride)
-			continue;
+		if (x.is_rle || k++ % edge_stride)
+			return;
 		compare_kept(l, x.off, x.bytes[0], true);
 		if (x.len > 1)
 			compare_kept(l, x.off + x.len - 1, x.bytes[x.len - 1], true);
-	}
+	});
 }
 
 // Whether reading s's few equal bytes hold in every part of the patch: the
@@ -281,74 +271,69 @@ static unsigned u16(const unsigned char *p)
 	return p[0] | p[1] << 8;
 }
 
-// The patch applied to the game in place under reading s, each byte it
-// overwrites kept in undo, and what it writes past the game's end in tail;
-// the places before the game (a copier header's) are left out. The sums
-// of each KiB follow the bytes as they change. False, and the game as it
-// was, where the result or the bytes to keep would be larger than
-// fit_result_max.
+// The patch applied to the game in place under reading s: the first byte
+// it overwrites at each place kept in undo (a bit for each place says it
+// is kept), what it writes past the game's end in tail; the places before
+// the game (a copier header's) are left out. The sums of each KiB follow
+// the bytes as they change, and touched says whether it wrote any byte
+// from first to last (a differ writes only the bytes of the checksum pair
+// that change). False, and the game as it was, where the result would be
+// larger than fit_result_max.
 struct applied {
 	std::vector<unsigned char> undo, tail;
+	std::vector<uint64_t> kept;
 	std::vector<uint32_t> sums;
+	bool touched = false;
 };
 
-static bool apply(unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s,
-                  const std::vector<uint32_t> &sums, applied &a)
+static bool apply(unsigned char *game, uint64_t size, const unsigned char *patch, size_t n, int s,
+                  const std::vector<uint32_t> &sums, uint64_t first, uint64_t last, applied &a)
 {
 	long d = readings_shift[s];
-	uint64_t end = size, kept = 0;
-	for (const laid &x : recs) {
-		long first = std::max(0L, long(x.off) + d), last = long(x.off) + long(x.len) + d;
-		if (last > first) {
-			end = std::max<uint64_t>(end, uint64_t(last));
-			kept += uint64_t(std::min(last, long(size)) - std::min(first, long(size)));
-		}
-	}
+	uint64_t end = size;
+	each_record(patch, n, [&](const laid &x) {
+		end = std::max<uint64_t>(end, uint64_t(std::max(0L, long(x.off) + long(x.len) + d)));
+	});
 	a.undo.clear();
-	a.tail.assign(size_t(end - size), 0);
-	if (end > fit_result_max || kept > fit_result_max)
+	a.tail.clear();
+	a.touched = false;
+	if (end > fit_result_max)
 		return false;
-	a.undo.reserve(size_t(kept));
+	a.tail.resize(size_t(end - size), 0);
+	a.kept.assign(size_t(size / 64 + 1), 0);
 	a.sums = sums;
 	a.sums.resize(size_t((end + 1023) / 1024), 0);
-	for (const laid &x : recs)
-		for (uint32_t i = 0; i < x.len; i++) {
-			long t = long(x.off) + long(i) + d;
-			if (t < 0)
-				continue;
-			unsigned char v = byte_of(x, i), &at = uint64_t(t) < size ? game[t] : a.tail[size_t(uint64_t(t) - size)];
-			if (uint64_t(t) < size)
+	each_record(patch, n, [&](const laid &x) {
+		long from = long(x.off) + d, to = from + long(x.len) - 1;
+		a.touched = a.touched || (from <= long(last) && to >= long(first));
+		for (long t = std::max(0L, from); t <= to; t++) {
+			unsigned char v = byte_of(x, uint32_t(t - from));
+			unsigned char &at = uint64_t(t) < size ? game[t] : a.tail[size_t(uint64_t(t) - size)];
+			if (uint64_t(t) < size && !(a.kept[size_t(t) >> 6] >> (t & 63) & 1)) {
+				a.kept[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
 				a.undo.push_back(at);
+			}
 			a.sums[size_t(t) / 1024] += uint32_t(v) - at;
 			at = v;
 		}
+	});
 	return true;
 }
 
-// Puts back what apply() overwrote, the last record's first.
-static void undo(unsigned char *game, uint64_t size, const std::vector<laid> &recs, int s, applied &a)
+// Puts back what apply() overwrote: each place's first overwritten byte, in
+// the order they were kept.
+static void undo(unsigned char *game, uint64_t size, const unsigned char *patch, size_t n, int s, applied &a)
 {
 	long d = readings_shift[s];
-	size_t k = a.undo.size();
-	for (size_t r = recs.size(); r-- > 0;) {
-		const laid &x = recs[r];
-		for (uint32_t i = x.len; i-- > 0;) {
-			long t = long(x.off) + long(i) + d;
-			if (t >= 0 && uint64_t(t) < size)
-				game[t] = a.undo[--k];
-		}
-	}
-}
-
-// Whether the patch writes any byte from first to last under reading s: a
-// differ writes only the bytes of the checksum pair that change.
-static bool touches(const std::vector<laid> &recs, int s, uint64_t first, uint64_t last)
-{
-	long d = readings_shift[s];
-	for (const laid &x : recs)
-		if (long(x.off) + d <= long(last) && long(x.off) + long(x.len) - 1 + d >= long(first))
-			return true;
-	return false;
+	size_t k = 0;
+	each_record(patch, n, [&](const laid &x) {
+		long from = long(x.off) + d;
+		for (long t = std::max(0L, from); t < from + long(x.len) && uint64_t(t) < size; t++)
+			if (a.kept[size_t(t) >> 6] >> (t & 63) & 1) {
+				a.kept[size_t(t) >> 6] &= ~(uint64_t(1) << (t & 63));
+				game[t] = a.undo[k++];
+			}
+	});
 }
 
 static bool names_results(const std::vector<named_hash> &named)
@@ -415,18 +400,18 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
                 const std::vector<named_hash> &named)
 {
 	rom_fit f;
-	std::vector<unsigned char> copies;
-	std::vector<laid> recs = records_of(patch, n, copies);
+	extent all;
+	bool is_patch = each_record(patch, n, [&](const laid &x) { all.records++, all.bytes += x.len; });
 	uint32_t skip = header_of(size) == rom_with ? header_size : 0;
 	bool ines = size >= 4 && rom[0] == 'N' && rom[1] == 'E' && rom[2] == 'S' && rom[3] == 0x1A;
-	if (recs.empty() || ines || size > rom_hash_max || size < rom_smallest)
+	if (!is_patch || !all.records || ines || size > fit_rom_max || size < rom_smallest)
 		return f;
 	f.weighed = true;
 	lay l;
 	l.game = rom + skip;
 	l.size = size - skip;
 	mark_fill(l);
-	lay_bytes(l, recs);
+	lay_bytes(l, patch, n, all);
 	f.compared = l.compared, f.edges = l.edges, f.nulls = n_null;
 	f.least = f.edges_least = UINT64_MAX;
 	for (int s = 2; s < n_all; s++) {
@@ -468,12 +453,12 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 		x.already = c >= least_already && x.equal == c;
 		if (place < 0 && !results)
 			continue;
-		if (!apply(game, l.size, recs, s, sums, a))
+		uint32_t at = place >= 0 ? snes_places[place] : 0;
+		if (!apply(game, l.size, patch, n, s, sums, at + 0x1C, at + 0x1F, a))
 			continue;
 		uint64_t end = l.size + a.tail.size();
 		if (place >= 0) {
-			uint32_t at = snes_places[place];
-			x.writes_sum = touches(recs, s, at + 0x1C, at + 0x1F);
+			x.writes_sum = a.touched;
 			const unsigned char *h = game + at;
 			x.checksum = u16(h + 0x1E);
 			x.broken = header_score(h, at) == 0;
@@ -488,7 +473,7 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 			if (x.result == 0 && skip)
 				x.result = result_matches(hashed(rom, skip, game, l.size, a.tail), named, &x.hit);
 		}
-		undo(game, l.size, recs, s, a);
+		undo(game, l.size, patch, n, s, a);
 	}
 
 	// The rules, each under each reading against the other.

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <vector>
 
-// The most that fit_rom keeps to sum and hash a result (what the patch
-// writes past the game, and the bytes it overwrites): an ExHiROM game is
-// 8 MiB, and a patch's records reach 64 KiB past 16 MiB.
-const uint64_t fit_result_max = 0x1010000;
+// The largest ROM weighed: an ExHiROM game is 8 MiB, the most that any
+// SNES map reaches; and the largest result summed and hashed, where a
+// patch writes past the game's end.
+const uint64_t fit_rom_max = (8u << 20) + 512, fit_result_max = 8u << 20;
 
 // One reading of the patch's offsets laid on the ROM.
 struct fit_side {
