@@ -286,7 +286,7 @@ struct applied {
 	bool touched = false;
 };
 
-static bool apply(unsigned char *game, uint64_t size, const unsigned char *patch, size_t n, int s,
+static bool apply(unsigned char *game, uint64_t size, const unsigned char *patch, size_t n, uint64_t written, int s,
                   const std::vector<uint32_t> &sums, uint64_t first, uint64_t last, applied &a)
 {
 	long d = readings_shift[s];
@@ -300,6 +300,7 @@ static bool apply(unsigned char *game, uint64_t size, const unsigned char *patch
 	if (end > fit_result_max)
 		return false;
 	a.tail.resize(size_t(end - size), 0);
+	a.undo.reserve(size_t(std::min<uint64_t>(written, size)));
 	a.kept.assign(size_t(size / 64 + 1), 0);
 	a.sums = sums;
 	a.sums.resize(size_t((end + 1023) / 1024), 0);
@@ -349,9 +350,12 @@ static hashes hashed(const unsigned char *head, size_t n_head, const unsigned ch
 {
 	digest d;
 	digest_start(d);
-	digest_add(d, head, n_head);
+	// (No part that is empty, as an empty vector's bytes have no address.)
+	if (n_head)
+		digest_add(d, head, n_head);
 	digest_add(d, game, size_t(size));
-	digest_add(d, tail.data(), tail.size());
+	if (!tail.empty())
+		digest_add(d, tail.data(), tail.size());
 	return digest_end(d);
 }
 
@@ -454,7 +458,7 @@ rom_fit fit_rom(const unsigned char *patch, size_t n, unsigned char *rom, uint64
 		if (place < 0 && !results)
 			continue;
 		uint32_t at = place >= 0 ? snes_places[place] : 0;
-		if (!apply(game, l.size, patch, n, s, sums, at + 0x1C, at + 0x1F, a))
+		if (!apply(game, l.size, patch, n, all.bytes, s, sums, at + 0x1C, at + 0x1F, a))
 			continue;
 		uint64_t end = l.size + a.tail.size();
 		if (place >= 0) {
