@@ -173,17 +173,30 @@ static bool is_fill(const lay &l, uint64_t t)
 	return l.fill[t >> 6] >> (t & 63) & 1;
 }
 
+// A run of fill_run (16) equal bytes holds an aligned 8 of them: only such
+// words are looked at closer, and the rest of the ROM is passed 8 bytes at
+// a time.
+static_assert(fill_run >= 15, "a run holds an aligned word of 8");
 static void mark_fill(lay &l)
 {
 	l.fill.assign(size_t(l.size / 64 + 1), 0);
-	for (uint64_t i = 0; i < l.size;) {
-		uint64_t j = i + 1;
-		while (j < l.size && l.game[j] == l.game[i])
+	const unsigned char *g = l.game;
+	for (uint64_t w = 0; w + 8 <= l.size;) {
+		uint64_t x;
+		memcpy(&x, g + w, 8);
+		if (x != g[w] * 0x0101010101010101) {
+			w += 8;
+			continue;
+		}
+		uint64_t i = w, j = w + 8;
+		while (i > 0 && g[i - 1] == g[w])
+			i--;
+		while (j < l.size && g[j] == g[w])
 			j++;
 		if (j - i >= fill_run)
 			for (uint64_t t = i; t < j; t++)
 				l.fill[t >> 6] |= uint64_t(1) << (t & 63);
-		i = j;
+		w = (j + 7) & ~uint64_t(7);
 	}
 }
 
