@@ -29,11 +29,11 @@ struct fit_side {
 	double low = 1, high = 1; // the chance of so few of them, of so many, against the null shifts
 	double edges_low = 1;
 	bool already = false;     // every byte compared is already there
-	// The internal checksum: whether the patch writes the checksum or its
-	// complement at the ROM's internal header (a byte of them at least), and whether the result's own
-	// sum (mirrored as the cartridge adds it) equals the checksum there,
-	// beside a complement that agrees. sum_known is false where no header
-	// was found or the result is not a whole number of KiB.
+	// The internal checksum: whether the patch writes a byte of the
+	// checksum or its complement at the ROM's internal header, and whether
+	// the result's own sum (mirrored as the cartridge adds it) equals the
+	// checksum there, beside a complement that agrees. sum_known is false
+	// where no header was found or the result is not a whole number of KiB.
 	bool writes_sum = false, sum_known = false, sum_good = false;
 	unsigned sum = 0, checksum = 0;
 	bool broken = false; // the ROM's internal header was whole and the result's is not
@@ -44,7 +44,7 @@ struct fit_side {
 };
 
 struct rom_fit {
-	bool weighed = false;  // false: no patch records, a NES ROM, or a ROM too large to hold
+	bool weighed = false;  // false: no records, a NES ROM, or one under 32 KiB or past fit_rom_max
 	uint64_t compared = 0; // bytes compared at every shift (a sample of a large patch's)
 	uint64_t edges = 0;    // record edges compared at every shift
 	// The fewest and most equal ones at the null shifts, and how many shifts.
