@@ -178,6 +178,31 @@ TEST(fit, nothing_to_weigh)
 	EXPECT_FALSE(fit_rom(reinterpret_cast<const unsigned char *>(q.data()), q.size(), nes.data(), nes.size(), {}).weighed);
 }
 
+// What ips-apply reads before it writes its result: under each reading,
+// whether the result's sum agrees with the checksum the patch writes, and
+// whether it has the result hash the release names.
+TEST(fit, the_result_checked_at_each_reading)
+{
+	bytes m = hack(bed::edits, 8, true);
+	std::string p = patch_for(m, bed::differ, true);
+	bytes rom = game().game;
+	rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), rom.data(), rom.size(),
+	                    {result_crc(m)});
+	EXPECT_TRUE(f.at.with.writes_sum && f.at.with.sum_known && f.at.with.sum_good);
+	EXPECT_TRUE(f.at.without.sum_known && !f.at.without.sum_good);
+	EXPECT_EQ(f.at.with.result, 1);
+	ASSERT_NE(f.at.with.hit, nullptr);
+	EXPECT_EQ(f.at.with.hit->where, "readme.txt");
+	EXPECT_EQ(f.at.without.result, 0);
+	// On the ROM with the header, the same.
+	bytes headered = bed::with_header(game().game);
+	f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), headered.data(), headered.size(),
+	            {result_crc(m)});
+	EXPECT_TRUE(f.at.with.sum_good && !f.at.without.sum_good);
+	EXPECT_EQ(f.at.with.result, 1);
+	EXPECT_EQ(f.way, points_with);
+}
+
 // The exact tails, where a rounding would decide: one term, and the sums
 // that add to 1.
 TEST(fit, tails)
