@@ -184,7 +184,7 @@ static void mark_fill(lay &l)
 	for (uint64_t w = 0; w + 8 <= l.size;) {
 		uint64_t x;
 		memcpy(&x, g + w, 8);
-		if (x != g[w] * 0x0101010101010101) {
+		if (x != uint64_t(g[w]) * 0x0101010101010101u) {
 			w += 8;
 			continue;
 		}
