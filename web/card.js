@@ -96,7 +96,7 @@ export function verdictPart(check) {
   if (check.way)
     part.append(element('p', 'verdict', verdictWords[check.way]));
   for (const clue of check.clues)
-    if (romWords[clue.rule])
+    if (romWords[clue.rule] && !check.cut)
       part.append(element('p', 'plain rom-words', romWords[clue.rule](check.way)));
   part.append(said(check.said || 'ips-header-check said nothing'));
   if (check.clues.length) {

@@ -91,10 +91,10 @@ static int usage(const char *me, int status)
 	     "another file of the patch's release (its readme, a twin, a BPS or UPS of it),\n"
 	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
 	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
-	     "with the other files as its release. Given the ROM, the last line says what to\n"
-	     "do for it, and a rom: line whether it is the ROM the release names. With\n"
-	     "--rules, each line of evidence ends with the name of its rule; alone, --rules\n"
-	     "lists the release's rules: name, weight and reason.");
+	     "with the other files as its release. Given the ROM, its own bytes are weighed\n"
+	     "too, the last line says what to do for it, and a rom: line whether it is the\n"
+	     "ROM the release names. With --rules, each line of evidence ends with the name\n"
+	     "of its rule; alone, --rules lists the release's rules: name, weight and reason.");
 	return status;
 }
 
