@@ -161,7 +161,7 @@ const verdict_case cases[] = {
 	{"hooks that call new code of a file with the header", magic + hooks_and_code(0x200) + marker, made_with,
 	 "landings", "in a file with the header (LoROM)", ""},
 	// 3 landings against at most 1 at every null shift come by chance to
-	// patches of random hooks about once in 10,000: fair, not strong.
+	// patches of random hooks 7 times in 10,000: fair, not strong.
 	{"three landings are not beyond chance",
 	 magic + plain(0x1000, jsl(0x818100)) + plain(0x2000, jsl(0x828100)) + plain(0x3000, jsl(0x838100)) +
 	     plain(0x8100, "r") + plain(0x10100, "s") + plain(0x18100, "t") + marker,

@@ -1315,11 +1315,11 @@ static void starts_at_banks(const measures &m, const reading &r, findings &out)
 //   - at least 3 times the other reading: the readings are 0x200 apart,
 //     and that takes the last wrong-way patch out (0.035% of null frames).
 //   - weight 3 only where so many landings come by chance less than once
-//     in a million (landings_decisive), else 2: 3 landings against at most
-//     1 at every null shift passed in 14 chance frames of 19,812 and came
-//     to patches of random hooks about once in 10,000, so they are fair;
-//     that costs 2 of the 39 real patches their verdict from the bytes
-//     alone (3 landings against a null sum of 3, 4 against 6).
+//     in a million (landings_decisive), else 2: the old bar, 3 landings,
+//     passed in 14 chance frames of 19,812, and fired in 14 of 20,000
+//     patches of random hooks (tools/calibrate's bed), this one in none;
+//     it costs 2 of the 39 real patches their verdict from the bytes alone
+//     (3 landings against a null sum of 3, 4 against 6).
 const unsigned least_landings = 2, strong_landings = 3, over_null = 2, over_other = 3;
 
 static unsigned best_null(const unsigned n[n_shifts], int k, int against)
@@ -1345,7 +1345,7 @@ bool lands_at(const unsigned n[n_shifts], int k, int against)
 // million, against a Poisson count at the null shifts' mean (sum over 80
 // of them), never taken below one landing in all 80: on patches of random
 // hooks, 3 landings against at most 1 at every null shift, the old bar of
-// the strong rule, came by chance about once in 10,000. Shared by the 24
+// the strong rule, came by chance 7 times in 10,000. Shared by the 24
 // statistics (kinds, maps, readings), so each at a 24th of that.
 static bool landings_decisive(unsigned mine, unsigned sum)
 {
