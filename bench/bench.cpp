@@ -9,6 +9,11 @@
 // and MiB per second, and the peak resident size. With --check it times
 // ips-header-check (CHECKER PATCH) against ips-headerless (PROGRAM PATCH
 // OUT) instead: the median of the per-round ratios, and both peak sizes.
+//        bench --rom CHECKER ROUNDS DIR...
+// Each DIR holds rom.smc and patches for it (made by tools/calibrate's bed
+// --write); it times the check of each patch with the ROM against the check
+// of a patch of no records with the ROM, which only reads and hashes it,
+// and against the check of the patch alone.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -139,8 +144,63 @@ int check_against(const std::string &check, const std::string &prog, const std::
 	return 0;
 }
 
+// The check with a ROM against reading and hashing it: the same program
+// on the same ROM with a patch of no records.
+int rom_against(const std::string &check, int rounds, char **dirs, int n)
+{
+	printf("%-28s %8s %10s %9s %11s %9s %11s\n", "patch", "ROM MiB", "hash ms", "check ms", "x hash", "alone ms",
+	       "check KiB");
+	std::vector<double> all;
+	for (int i = 0; i < n; i++) {
+		std::string dir = dirs[i], rom = dir + "/rom.smc", empty = dir + "/empty.ips";
+		if (FILE *f = fopen(empty.c_str(), "wb")) {
+			fputs("PATCHEOF", f);
+			fclose(f);
+		}
+		struct stat st;
+		if (stat(rom.c_str(), &st) != 0) {
+			fprintf(stderr, "bench: no %s\n", rom.c_str());
+			return 1;
+		}
+		for (const char *patch : {"diff.ips", "blocks.ips"}) {
+			std::string in = dir + "/" + patch;
+			std::vector<double> hash_t, check_t, alone_t, ratio;
+			long rss = 0;
+			for (int r = 0; r < rounds; r++) {
+				timing h{}, k{};
+				for (int which = 0; which < 2; which++)
+					if ((which == 0) == (r % 2 == 0))
+						h = measure({check, empty, rom}, "/dev/null", 2);
+					else
+						k = measure({check, in, rom}, "/dev/null", 2);
+				alone_t.push_back(measure({check, in}, "/dev/null", 2).seconds);
+				hash_t.push_back(h.seconds);
+				check_t.push_back(k.seconds);
+				ratio.push_back(k.seconds / h.seconds);
+				rss = std::max(rss, k.rss_kib);
+			}
+			std::string name = dir.substr(dir.rfind('/') + 1) + "/" + patch;
+			printf("%-28s %8.1f %10.1f %9.1f %10.2fx %9.1f %11ld\n", name.c_str(), double(st.st_size) / 1048576,
+			       median(hash_t) * 1e3, median(check_t) * 1e3, median(ratio), median(alone_t) * 1e3, rss);
+			all.push_back(median(ratio));
+			fflush(stdout);
+		}
+	}
+	printf("summary: %zu patches, %d rounds, the check with the ROM to its reading and hashing from %.2fx to %.2fx\n",
+	       all.size(), rounds, *std::min_element(all.begin(), all.end()), *std::max_element(all.begin(), all.end()));
+	return 0;
+}
+
 int main(int argc, char **argv)
 {
+	if (argc >= 5 && std::string(argv[1]) == "--rom") {
+		int rounds = atoi(argv[3]);
+		if (rounds < 1) {
+			fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+			return 2;
+		}
+		return rom_against(argv[2], rounds, argv + 4, argc - 4);
+	}
 	if (argc >= 7 && std::string(argv[1]) == "--check") {
 		int rounds = atoi(argv[5]);
 		if (rounds < 1) {

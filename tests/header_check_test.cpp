@@ -1,5 +1,6 @@
 // Runs ips-header-check as a user would, on patches and ROMs made in the
 // test: its first line, its advice for the ROM and its exit status.
+#include "bed.h"
 #include "delta_patch.h"
 #include "patch.h"
 #include "run.h"
@@ -17,6 +18,15 @@ namespace {
 const std::string with = magic + plain(0x101DC, hex("12 34 ED CB")) + plain(0x101D5, "\x21") + marker;
 const std::string without = magic + plain(0x7FDC, hex("12 34 ED CB")) + plain(0x7FD7, "\x0c") + marker;
 const std::string unknown = magic + plain(0x123456, "ab") + marker;
+
+// A generated game (tests/bed.h), a hack of it and its patch, made by
+// diffing for the game without a header: the patch's bytes tell little,
+// the ROM's tell it all.
+const bed::rom bed_game = bed::make_rom(0x80000, false, 7);
+const bed::bytes bed_hack = bed::hacked(bed_game, bed::edits, 2048, false, 11);
+const std::string bed_patch = bed::patch_of(bed_game.game, bed_hack, bed::differ, 0);
+const std::string bed_rom(bed_game.game.begin(), bed_game.game.end());
+const std::string bed_patched(bed_hack.begin(), bed_hack.end());
 
 // A file of the case's folder besides p.ips.
 struct file {
@@ -223,6 +233,17 @@ const check_case cases[] = {
 	 {{"r.zip", zip_of({{"a.ips", with}, {"b.ips", without}})}}, "\nr.zip: b.ips\nmade for a ROM without"},
 	{"several, one that cannot tell", "", {"r.zip"}, -1, 2, "r.zip: a.ips\nmade for a ROM with", "",
 	 {{"r.zip", zip_of({{"a.ips", with}, {"b.ips", unknown}})}}, "cannot tell whether"},
+	// the ROM's own bytes
+	{"the ROM decides where the patch's bytes cannot", bed_patch, {"p.ips", "rom.sfc"}, -1, 1,
+	 "made for a ROM without", "for this ROM: use the patch as it is", {{"rom.sfc", bed_rom}},
+	 "  note: the ROM decided: its own bytes show the patch was made for it without the header: of "},
+	{"and its headered copy alike", bed_patch, {"p.ips", "rom.smc"}, -1, 1, "made for a ROM without",
+	 "for this ROM: remove its header", {{"rom.smc", std::string(512, '\0') + bed_rom}}, "  note: the ROM decided"},
+	{"a readme that the ROM contradicts", bed_patch, {"--release", "readme.txt", "p.ips", "rom.sfc"}, -1, 2,
+	 "cannot tell", "for this ROM: the patch's readme must tell", {{"rom.sfc", bed_rom}, {"readme.txt", headered_readme}},
+	 "  note: the ROM's own bytes say it was made without the header (of "},
+	{"a ROM already patched is only reported", bed_patch, {"p.ips", "rom.sfc"}, -1, 2, "cannot tell", "",
+	 {{"rom.sfc", bed_patched}}, "  note: the ROM already holds what the patch writes for a ROM without the header"},
 	{"an archive and the ROM", "", {"r.zip", "rom.sfc"}, 0x100000, 0, "r.zip: a.ips",
 	 "for this ROM: convert the patch with ips-headerless first, or apply it with ips-apply",
 	 {{"r.zip", zip_of({{"a.ips", with, 8}})}}},

@@ -71,11 +71,13 @@ const std::string agreeing = hex("12 34 ED CB"), disagreeing = "abcd";
 
 // Hooks that call three blocks of new code, at 0x8000, 0x10000 and 0x18000
 // of a LoROM file without a header, moved by shift.
-std::string hooks_and_code(uint32_t shift)
+// n hooks (at most 5), each a JSL to a block of new code at a bank of its own.
+std::string hooks_and_code(uint32_t shift, int n = 5)
 {
-	return plain(0x1000 + shift, jsl(0x818000)) + plain(0x2000 + shift, jsl(0x828000)) +
-	       plain(0x3000 + shift, jsl(0x838000)) + plain(0x8000 + shift, "r") + plain(0x10000 + shift, "s") +
-	       plain(0x18000 + shift, "t");
+	std::string p;
+	for (int k = 1; k <= n; k++)
+		p += plain(0x1000 * k + shift, jsl(0x808000 + 0x10000 * k)) + plain(0x8000 * k + shift, std::string(1, 'q' + k));
+	return p;
 }
 
 struct verdict_case {
@@ -155,15 +157,22 @@ const verdict_case cases[] = {
 	     plain(0x17FFF, "x") + plain(0x18000, "c") + marker,
 	 cannot_tell, "decision", "too little", "blocks at banks"},
 	{"hooks that call new code of a file without a header", magic + hooks_and_code(0) + marker, made_without,
-	 "landings", "land on 3 starts and ends of its blocks in a file without a header (LoROM)", ""},
+	 "landings", "land on 5 starts and ends of its blocks in a file without a header (LoROM)", ""},
 	{"hooks that call new code of a file with the header", magic + hooks_and_code(0x200) + marker, made_with,
 	 "landings", "in a file with the header (LoROM)", ""},
+	// 3 landings against at most 1 at every null shift come by chance to
+	// patches of random hooks 7 times in 10,000: fair, not strong.
+	{"three landings are not beyond chance",
+	 magic + plain(0x1000, jsl(0x818100)) + plain(0x2000, jsl(0x828100)) + plain(0x3000, jsl(0x838100)) +
+	     plain(0x8100, "r") + plain(0x10100, "s") + plain(0x18100, "t") + marker,
+	 cannot_tell, "fair landings", "land on 3 starts", "landings"},
 	{"two landings are fair, too little alone",
 	 magic + plain(0x1000, jsl(0x818000)) + plain(0x2000, jsl(0x828000)) + plain(0x8000, "r") +
 	     plain(0x10000, "s") + marker,
-	 cannot_tell, "two landings", "land on 2 starts", ""},
+	 cannot_tell, "fair landings", "land on 2 starts", ""},
 	{"landings that a null shift matches are chance",
-	 magic + hooks_and_code(0) + plain(0x8A00, "u") + plain(0x10A00, "v") + plain(0x18A00, "w") + marker,
+	 magic + hooks_and_code(0) + plain(0x8A00, "u") + plain(0x10A00, "v") + plain(0x18A00, "w") +
+	     plain(0x20A00, "x") + plain(0x28A00, "y") + marker,
 	 cannot_tell, "decision", "too little", "landings"},
 
 	// attacks: thin, repeated or cut evidence that must not decide
@@ -242,8 +251,8 @@ TEST(verdict, gathering)
 TEST(verdict, exhirom_only_past_4_mib)
 {
 	evidence small, large;
-	ASSERT_EQ(gathered(magic + hooks_and_code(0) + marker, small), 0);
-	ASSERT_EQ(gathered(magic + hooks_and_code(0) + plain(0x4FFFFF, "e") + marker, large), 0);
+	ASSERT_EQ(gathered(magic + hooks_and_code(0, 3) + marker, small), 0);
+	ASSERT_EQ(gathered(magic + hooks_and_code(0, 3) + plain(0x4FFFFF, "e") + marker, large), 0);
 	unsigned n[n_shifts];
 	EXPECT_FALSE(count_landings(small, long_addresses, exhirom, n));
 	EXPECT_TRUE(count_landings(small, long_addresses, lorom, n));

@@ -10,6 +10,7 @@ import functools
 import http.server
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -545,6 +546,32 @@ class PageTest(unittest.TestCase):
             self.assertEqual(said, lines[-2:])
             self.assertEqual(self.links(result), self.offers(status, 'with', False, True))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, 'section.result')), 2)
+
+    def test_what_the_roms_own_bytes_decided(self):
+        # A game of 65816-like bytes and a patch made by diffing a hack of it
+        # for the game without a header: its bytes say little, the ROM's all.
+        r = random.Random(7)
+        common = [0xA9, 0x8D, 0xAD, 0x20, 0x00, 0x60, 0x85, 0xA5, 0x01, 0x7E]
+        code = lambda: r.choice(common) if r.random() < 0.7 else r.randrange(256)
+        game = bytes(code() for _ in range(0x40000))
+        def other(b):  # new code, never the byte it replaces
+            while (c := code()) == b:
+                pass
+            return c
+        patch = b'PATCH'
+        for _ in range(150):
+            at, n = r.randrange(0x1000, 0x3F000), r.randrange(1, 16)
+            patch += plain(at, bytes(other(b) for b in game[at:at + n]))
+        patch += b'EOF'
+        write(os.path.join(self.inputs, 'Bed.sfc'), game)
+        write(os.path.join(self.inputs, 'bed.ips'), patch)
+        status, _ = native_check('bed.ips', patch, ('Bed.sfc', len(game)))
+        self.assertEqual(status, 2, 'the patch alone cannot tell')
+        self.open_page(self.urls()[0])
+        self.pick('Bed.sfc', 'bed.ips')
+        card = self.results(1)[0]
+        self.assertEqual([e.text for e in card.find_elements(By.CSS_SELECTOR, '.rom-words')],
+                         ["Your ROM's own bytes show this patch was made for it without the header."])
 
     def test_a_huge_report_while_the_page_answers(self):
         self.open_page(self.urls()[0])

@@ -33,6 +33,16 @@ const verdictWords = {
   unknown: 'Its bytes, name and release do not tell whether it was made for a ROM with the copier header or without it: read its readme.',
 };
 
+// What the ROM's own bytes came to, in plain words, by the rule of the
+// checker's note on them.
+const romWords = {
+  'rom decided': way => 'Your ROM\'s own bytes show this patch was made for it ' +
+    (way === 'with' ? 'with the header.' : 'without the header.'),
+  'rom agrees': () => 'Your ROM\'s own bytes agree.',
+  'rom against': () => 'Your ROM\'s own bytes say otherwise than the rest of the evidence: read the readme.',
+  'rom already patched': () => 'Your ROM already holds this patch: it is patched already, do not patch it again.',
+};
+
 // The page's plain words for the checker's advice for the ROM, the same
 // table as the program's ([verdict][what the ROM's size says]), shown beside
 // the program's own lines.
@@ -85,6 +95,9 @@ export function verdictPart(check) {
   const part = element('div', 'verdict-part');
   if (check.way)
     part.append(element('p', 'verdict', verdictWords[check.way]));
+  for (const clue of check.clues)
+    if (romWords[clue.rule] && !check.cut)
+      part.append(element('p', 'plain rom-words', romWords[clue.rule](check.way)));
   part.append(said(check.said || 'ips-header-check said nothing'));
   if (check.clues.length) {
     const list = element('ul', 'evidence');

@@ -4,6 +4,7 @@
 // itself, by the size and CRC32 of its source.
 #include "copier.h"
 #include "delta.h"
+#include "fit.h"
 #include "hashes.h"
 #include "message.h"
 #include "platform.h"
@@ -92,18 +93,19 @@ static int usage(const char *me, int status)
 	     "another file of the patch's release (its readme, a twin, a BPS or UPS of it),\n"
 	     "whose evidence is weighed too; a .zip, .7z or .rar gives its files. Given a\n"
 	     "release's archive in place of the patch, it tells of each IPS patch inside,\n"
-	     "with the other files as its release. Given the ROM, the last line says what to\n"
-	     "do for it, and a rom: line whether it is the ROM the release names. A BPS or\n"
-	     "UPS patch is judged by the size and CRC32 it names for its source. With\n"
-	     "--rules, each line of evidence ends with the name of its rule; alone, --rules\n"
-	     "lists the release's rules: name, weight and reason.");
+	     "with the other files as its release. Given the ROM, its own bytes are weighed\n"
+	     "too, the last line says what to do for it, and a rom: line whether it is the\n"
+	     "ROM the release names. A BPS or UPS patch is judged by the size and CRC32 it\n"
+	     "names for its source. With --rules, each line of evidence ends with the name\n"
+	     "of its rule; alone, --rules lists the release's rules: name, weight and reason.");
 	return status;
 }
 
 // The ROM's size and what its bytes say, or a line of trouble. It is
 // opened without waiting, as a FIFO with no writer would make it wait
 // forever, and read only once it is known to be a regular file.
-static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_identity &id)
+static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_identity &id,
+                  std::vector<unsigned char> &bytes)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
@@ -115,7 +117,7 @@ static int rom_of(const char *name, const char *shown_name, uint64_t &size, rom_
 			return say(stdout, exit_trouble, "cannot tell the size of ROM %s: not a regular file", shown_name);
 		return say(stderr, exit_trouble, "ROM and standard output are the same file: %s", shown_name);
 	}
-	bool read = read_rom(rfd, size, is_nes_name(name), id);
+	bool read = read_rom(rfd, size, is_nes_name(name), id, &bytes);
 	int err = errno;
 	close_file(rfd);
 	if (!read)
@@ -129,7 +131,41 @@ struct rom_seen {
 	const char *name = nullptr; // as shown; null: no ROM given
 	uint64_t size = 0;
 	rom_identity id;
+	std::vector<unsigned char> bytes; // where it was hashed
 };
+
+// The ROM's own evidence joined to the verdict, where there is a ROM whose
+// bytes were read.
+static judgement with_rom_of(const judgement &j, rom_seen &rom, const unsigned char *patch, size_t n,
+                             const std::vector<named_hash> &named)
+{
+	// A NES ROM has no copier header to judge, whatever its bytes say.
+	if (!rom.name || rom.bytes.empty() || !patch || is_nes_name(rom.name))
+		return j;
+	return with_rom(j, fit_rom(patch, n, rom.bytes.data(), rom.bytes.size(), named));
+}
+
+// A patch file's bytes, read again for the ROM's evidence: none where it is
+// not a regular file (a pipe is read once), or larger than any SNES patch.
+static std::vector<unsigned char> patch_bytes(const char *name)
+{
+	const uint64_t most = 16u << 20;
+	std::vector<unsigned char> p;
+	int fd = open_input(name);
+	uint64_t size = 0;
+	if (fd < 0)
+		return p;
+	if (kind_of(fd) == kind_regular && size_of(fd, size) && size <= most) {
+		p.resize(size_t(size));
+		size_t at = 0;
+		long got = 0;
+		while (at < p.size() && (got = read_file(fd, p.data() + at, p.size() - at)) > 0)
+			at += size_t(got);
+		p.resize(got < 0 ? 0 : at);
+	}
+	close_file(fd);
+	return p;
+}
 
 // The ROM's identity against the hashes the release names: a note on its
 // size or its internal sum, or the rom: line. A match is no evidence of
@@ -279,7 +315,7 @@ static int unread_archive(const std::string &failed, const std::string &why)
 // patch exits with its verdict's status; several with 0 when each got a
 // verdict, 2 when any could not be told, 3 when any could not be read.
 static int check_archive(const char *name, const char *shown_name, const std::vector<std::string> &release,
-                         const rom_seen &rom)
+                         rom_seen &rom)
 {
 	std::vector<archive_file> inside;
 	std::string why;
@@ -349,7 +385,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 				named = release_hashes(mine, files);
 			release_view view = read_release(mine, files);
 			view.ines = view.ines || e.ines.count;
-			status = say_verdict(combine(judge(e), view), rom, named);
+			status = say_verdict(with_rom_of(combine(judge(e), view), rom, me.bytes.data(), me.bytes.size(), named),
+			                     rom, named);
 		}
 		if (patches.size() == 1)
 			return status;
@@ -495,7 +532,7 @@ static int check(int argc, char **argv)
 	if (names.size() == 2) {
 		shown(names[1], rom_name, sizeof rom_name);
 		rom.name = rom_name;
-		if (int status = rom_of(names[1], rom_name, rom.size, rom.id))
+		if (int status = rom_of(names[1], rom_name, rom.size, rom.id, rom.bytes))
 			return trouble("rom", status);
 	}
 	for (const std::string &f : release) {
@@ -525,6 +562,10 @@ static int check(int argc, char **argv)
 		named = release_hashes(pr.patch, pr.files);
 	view.ines = view.ines || ines;
 	j = combine(j, view);
+	if (rom.name && !rom.bytes.empty()) {
+		std::vector<unsigned char> p = patch_bytes(names[0]);
+		j = with_rom_of(j, rom, p.empty() ? nullptr : p.data(), p.size(), named);
+	}
 	int status = say_verdict(j, rom, named);
 	return status;
 }

@@ -11,10 +11,7 @@
 #include <vector>
 
 static const uint32_t kib = 1024;
-// The internal header's places, and its size.
-static const uint32_t snes_places[] = {0x7FC0, 0xFFC0, 0x40FFC0};
-static const int n_places = int(sizeof snes_places / sizeof snes_places[0]);
-static const uint32_t snes_header_len = 0x20;
+const uint32_t snes_places[n_places] = {0x7FC0, 0xFFC0, 0x40FFC0};
 
 // A ROM's size holds a whole number of KiB with no header, that plus 512
 // with one; a .nes file begins "NES" 1A when it has its 16-byte header.
@@ -74,9 +71,7 @@ std::string map_words(unsigned m)
 	return s;
 }
 
-// How much a place looks like the header: its checksum and complement must
-// add up; a map mode that fits the place and a printable title add to that.
-static int score(const unsigned char *h, uint32_t at)
+int header_score(const unsigned char *h, uint32_t at)
 {
 	unsigned comp = h[0x1C] | h[0x1D] << 8, sum = h[0x1E] | h[0x1F] << 8;
 	if ((comp ^ sum) != 0xFFFF)
@@ -92,12 +87,16 @@ static int score(const unsigned char *h, uint32_t at)
 	return s + (printable == 21);
 }
 
-bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
+bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id, std::vector<unsigned char> *bytes)
 {
 	id = rom_identity();
 	id.size = size;
+	if (bytes)
+		bytes->clear();
 	if (size > rom_hash_max)
 		return true;
+	if (bytes)
+		bytes->reserve(size_t(size));
 	static unsigned char buf[1 << 16];
 	unsigned char places[n_places][snes_header_len] = {};
 	digest whole, bare;
@@ -122,6 +121,8 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 		}
 		first = false;
 		digest_add(whole, buf, size_t(got));
+		if (bytes)
+			bytes->insert(bytes->end(), buf, buf + got);
 		uint64_t from = at < id.skip ? id.skip - at : 0;
 		if (from < uint64_t(got)) {
 			const unsigned char *p = buf + from;
@@ -160,7 +161,7 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id)
 	int best = 0, which = -1;
 	for (int k = 0; k < n_places; k++)
 		if (snes_places[k] + snes_header_len <= game_size) {
-			int s = score(places[k], snes_places[k]);
+			int s = header_score(places[k], snes_places[k]);
 			if (s > best)
 				best = s, which = k;
 		}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A larger ROM is not hashed: the largest SNES games are 6 MiB, and no
 // readme's hash is of a file of this size.
@@ -31,6 +32,16 @@ struct snes_header {
 	bool good() const { return sum_known && sum == checksum; }
 };
 
+// The internal header's places in the game, LoROM's, HiROM's and
+// ExHiROM's, and its size.
+const int n_places = 3;
+extern const uint32_t snes_places[n_places];
+const uint32_t snes_header_len = 0x20;
+// How much the header's 32 bytes at h look like it, at the place at: 0
+// where its checksum and complement do not add up to 0xFFFF; a map mode
+// that fits the place and a printable title add to that.
+int header_score(const unsigned char *h, uint32_t at);
+
 struct rom_identity {
 	uint64_t size = 0;
 	bool hashed = false;   // false above rom_hash_max: only the size is known
@@ -42,9 +53,10 @@ struct rom_identity {
 };
 
 // Reads the ROM open as fd (size bytes, a regular file) once, front to back;
-// is_nes: its name ends in .nes. False and errno when a read fails or the
+// is_nes: its name ends in .nes. With bytes, the file's bytes are kept
+// there too (where it is hashed). False and errno when a read fails or the
 // file's size changes under it.
-bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id);
+bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id, std::vector<unsigned char> *bytes = nullptr);
 
 // The 16-bit sum of the game as the cartridge adds it: a size that is not a
 // power of two is taken as its largest power of two and the rest mirrored to

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1141,6 +1142,7 @@ unsigned count_bank_starts(const evidence &e, int k)
 struct landing {
 	both<unsigned> n = {0, 0};
 	both<bool> passes = {false, false};
+	both<bool> decisive = {false, false}; // passes, and chance gives so many less than once in a million
 	unsigned null = 0;
 };
 
@@ -1312,9 +1314,12 @@ static void starts_at_banks(const measures &m, const reading &r, findings &out)
 //     the 36 right ones.
 //   - at least 3 times the other reading: the readings are 0x200 apart,
 //     and that takes the last wrong-way patch out (0.035% of null frames).
-//   - weight 3 from 3 landings, else 2: 2 landings at a reading passed
-//     in 3 chance frames of 19,812 and 3 labelled patches; 3 or more in 14
-//     and 33, none of those 36 the wrong way.
+//   - weight 3 only where so many landings come by chance less than once
+//     in a million (landings_decisive), else 2: the old bar, 3 landings,
+//     passed in 14 chance frames of 19,812, and fired in 14 of 20,000
+//     patches of random hooks (tools/calibrate's bed), this one in none;
+//     it costs 2 of the 39 real patches their verdict from the bytes alone
+//     (3 landings against a null sum of 3, 4 against 6).
 const unsigned least_landings = 2, strong_landings = 3, over_null = 2, over_other = 3;
 
 static unsigned best_null(const unsigned n[n_shifts], int k, int against)
@@ -1334,6 +1339,26 @@ static bool beats(unsigned mine, unsigned against, unsigned null)
 bool lands_at(const unsigned n[n_shifts], int k, int against)
 {
 	return beats(n[k - least_shift], n[against - least_shift], best_null(n, k, against));
+}
+
+// Whether mine landings at a reading are more than chance gives once in a
+// million, against a Poisson count at the null shifts' mean (sum over 80
+// of them), never taken below one landing in all 80: on patches of random
+// hooks, 3 landings against at most 1 at every null shift, the old bar of
+// the strong rule, came by chance 7 times in 10,000. Shared by the 24
+// statistics (kinds, maps, readings), so each at a 24th of that.
+static bool landings_decisive(unsigned mine, unsigned sum)
+{
+	const double least_null = 1, nulls = n_shifts - 2, chance = 1e-6 / (2 * n_kinds * n_maps);
+	double lambda = std::max(double(sum), least_null) / nulls, above = 0;
+	// The tail summed from mine up, where 1 less the rest would be lost to
+	// rounding.
+	double term = std::exp(-lambda + double(mine) * std::log(lambda) - std::lgamma(double(mine) + 1));
+	for (unsigned i = mine + 1; term > above * 1e-17 && i < mine + 1000; i++) {
+		above += term;
+		term *= lambda / i;
+	}
+	return mine >= strong_landings && above < chance;
 }
 
 // The landings at the two readings, every kind under every map in one
@@ -1390,10 +1415,16 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 				unsigned mine = of(l.n, *r), null = 0;
 				if (!applies(e, kind, map) || !beats(mine, of(l.n, other(*r)), 0))
 					continue;
+				unsigned sum = 0;
 				for (int k = least_shift; k <= most_shift && beats(mine, 0, null); k++)
-					if (k != with_header.shift && k != without_header.shift)
-						null = std::max(null, landings_listed(e, &listed, kind, map, k));
+					if (k != with_header.shift && k != without_header.shift) {
+						unsigned c = landings_listed(e, &listed, kind, map, k);
+						null = std::max(null, c);
+						sum += c;
+					}
 				of(l.passes, *r) = beats(mine, of(l.n, other(*r)), null);
+				// Where it passes, every null shift was counted.
+				of(l.decisive, *r) = of(l.passes, *r) && landings_decisive(mine, sum);
 				l.null = null;
 			}
 		}
@@ -1401,8 +1432,7 @@ static void measure_landings(const evidence &e, landing (&landed)[n_kinds][n_map
 
 static const char *const kind_names[n_kinds] = {"long addresses", "jumps within a bank", "hooks' words", "words"};
 
-template <unsigned least, unsigned most> static void lands_on_blocks(const measures &m, const reading &r,
-                                                                    findings &out)
+template <bool decisive> static void lands_on_blocks(const measures &m, const reading &r, findings &out)
 {
 	const landing *best = nullptr;
 	int best_kind = 0, best_map = 0;
@@ -1412,7 +1442,7 @@ template <unsigned least, unsigned most> static void lands_on_blocks(const measu
 			if (of(l.passes, r) && (!best || of(l.n, r) > of(best->n, r)))
 				best = &l, best_kind = kind, best_map = map;
 		}
-	if (!best || of(best->n, r) < least || of(best->n, r) > most)
+	if (!best || of(best->decisive, r) != decisive)
 		return;
 	uint32_t at = 0;
 	uint64_t blocks = landed_blocks(m.e, best_kind, best_map, r.shift, at);
@@ -1476,9 +1506,10 @@ static const rule rules[] = {
 	// other reading, rule out a coincidence of a record or two. 22, 0,
 	// 0.19%.
 	{{"blocks at banks", 1}, false, starts_at_banks},
-	// Pointers that land on the patch's blocks, calibrated as said above.
-	{{"landings", 3}, false, lands_on_blocks<strong_landings, UINT_MAX>},
-	{{"two landings", 2}, false, lands_on_blocks<least_landings, strong_landings - 1>},
+	// Pointers that land on the patch's blocks, calibrated as said above:
+	// strong beyond chance, fair where they pass the null shifts only.
+	{{"landings", 3}, false, lands_on_blocks<true>},
+	{{"fair landings", 2}, false, lands_on_blocks<false>},
 };
 
 // The notes that close a judgement: the patch is cut short, or why the
