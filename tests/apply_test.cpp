@@ -4,6 +4,7 @@
 // where strace is there. Every case checks that OUT is whole or absent, and
 // that no temporary file is left.
 #include "apply.h"
+#include "bed.h"
 #include "delta_patch.h"
 #include "patch.h"
 #include "run.h"
@@ -156,6 +157,16 @@ std::string flipped(std::string p, size_t at)
 	return p;
 }
 
+// A generated game (tests/bed.h), a hack of it and its patch, made by
+// diffing for the game without a header: the patch's bytes tell little,
+// the ROM's tell it all.
+const bed::rom bed_game = bed::make_rom(0x80000, false, 7);
+const bed::bytes bed_hack = bed::hacked(bed_game, bed::edits, 2048, false, 11);
+const std::string bed_patch = bed::patch_of(bed_game.game, bed_hack, bed::differ, 0);
+const std::string bed_rom(bed_game.game.begin(), bed_game.game.end());
+const std::string bed_rom_hdr = std::string(header, '\0') + bed_rom;
+const std::string bed_patched(bed_hack.begin(), bed_hack.end());
+
 const char *const made_for_line = "made for a ROM";
 
 const std::vector<apply_case> cases = {
@@ -201,6 +212,18 @@ const std::vector<apply_case> cases = {
 	{"a release file that is not there", {"--release", "readme.txtt", "p.ips", "rom.sfc", "out.sfc"},
 	 {{"p.ips", without}, {"rom.sfc", rom_bare}, {"readme.txt", readme_naming(rom_bare)}}, 3,
 	 "cannot open release file readme.txtt: No such file or directory", out_is::absent},
+
+	// the ROM's own bytes, weighed as the checker weighs them
+	{"the ROM decides where the patch's bytes cannot", {"p.ips", "rom.smc", "out.smc"},
+	 {{"p.ips", bed_patch}, {"rom.smc", bed_rom_hdr}}, 0, "  note: the ROM decided", out_is::written, false, true,
+	 bed_patch, bed_rom_hdr},
+	{"--made-for against the ROM's bytes", {"--made-for", "with", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", bed_patch}, {"rom.sfc", bed_rom}}, 2,
+	 "refused: --made-for with, but the evidence says made for a ROM without the 512-byte header", out_is::absent},
+	{"a ROM that holds the patch already", {"--made-for", "without", "p.ips", "rom.sfc", "out.sfc"},
+	 {{"p.ips", bed_patch}, {"rom.sfc", bed_patched}}, 4,
+	 "nothing written: ROM rom.sfc holds this patch already: it is patched; --force writes it all the same",
+	 out_is::absent},
 
 	// the ROM the release names
 	{"the named ROM", {"--release", "readme.txt", "p.ips", "rom.sfc", "out.sfc"},

@@ -7,6 +7,7 @@
 // its CRC32, and the ROM's form that has it is the one patched.
 #include "apply.h"
 #include "delta.h"
+#include "fit.h"
 #include "copier.h"
 #include "hashes.h"
 #include "message.h"
@@ -144,10 +145,11 @@ static bool load_all(int fd, uint64_t size, std::vector<unsigned char> &bytes)
 	return true;
 }
 
-// The ROM: a regular file of at most 64 MiB, its identity read once; or,
-// given bytes, its bytes, for a patch that names its source by its CRC32.
-static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id,
-                         std::vector<unsigned char> *bytes = nullptr)
+// The ROM: a regular file of at most 64 MiB, read once into bytes, and its
+// identity with it where identify; a patch that names its source by its
+// CRC32 needs no more than the bytes.
+static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id, std::vector<unsigned char> &bytes,
+                         bool identify)
 {
 	int rfd = open_for_size(name);
 	if (rfd < 0)
@@ -165,7 +167,7 @@ static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id,
 		return fail(exit_trouble, "ROM %s is larger than %s: no SNES ROM is", rom_name,
 		            size_words(rom_hash_max).c_str());
 	}
-	bool read = bytes ? load_all(rfd, rom_size, *bytes) : read_rom(rfd, rom_size, is_nes_name(name), id);
+	bool read = identify ? read_rom(rfd, rom_size, is_nes_name(name), id, &bytes) : load_all(rfd, rom_size, bytes);
 	int err = errno;
 	close_file(rfd);
 	if (!read)
@@ -173,7 +175,7 @@ static int read_rom_file(const char *name, uint64_t &rom_size, rom_identity &id,
 	// As ips-header-check says of it; a NES ROM with its header has sizes
 	// of its own, and takes its patch as it is. A BPS or UPS patch names
 	// its source exactly, whatever its size.
-	if (!bytes && rom_size < rom_smallest && id.skip != 16)
+	if (identify && rom_size < rom_smallest && id.skip != 16)
 		return fail(exit_trouble, "ROM %s is smaller than %s: too small for a SNES ROM", rom_name,
 		            size_words(rom_smallest).c_str());
 	return 0;
@@ -268,24 +270,16 @@ static void hash_out(chunk head, chunk body, hashes &whole, hashes &bare)
 	whole = digest_end(d);
 }
 
-// Writes OUT: the ROM's bytes patched in memory by the patch (held, or
-// read from names[0]), then written once, under
+// Writes OUT: the ROM's bytes, rom, patched in memory by the patch (held,
+// or read from names[0]), then written once, under
 // a temporary name in OUT's folder, synced and moved onto OUT's name; its
 // hashes are of the bytes written, and bare is of them without a copier
 // header where bare_too. On a failure nothing is left.
 static int write_patched(const std::vector<const char *> &names, const std::vector<unsigned char> *held,
-                         uint64_t rom_size, apply_row row, bool force, bool bare_too, applied_patch &a, hashes &whole,
-                         hashes &bare)
+                         std::vector<unsigned char> &rom, apply_row row, bool force, bool bare_too, applied_patch &a,
+                         hashes &whole, hashes &bare)
 {
-	std::vector<unsigned char> rom;
-	int rfd = open_input(names[1]);
-	if (rfd < 0)
-		return fail(exit_trouble, "cannot open ROM %s: %s", rom_name, strerror(errno));
-	bool read = load_all(rfd, rom_size, rom);
-	int err = errno;
-	close_file(rfd);
-	if (!read)
-		return fail(exit_trouble, "cannot read ROM %s: %s", rom_name, strerror(err));
+	int err;
 	// The patch from its file, or as held where a release's archive gave it.
 	int pfd = held ? -1 : open_input(names[0]);
 	if (!held && pfd < 0)
@@ -364,7 +358,7 @@ static int run_delta(const std::vector<const char *> &names, const std::vector<s
 	uint64_t rom_size = 0;
 	rom_identity id;
 	std::vector<unsigned char> rom;
-	if (int status = read_rom_file(names[1], rom_size, id, &rom))
+	if (int status = read_rom_file(names[1], rom_size, id, rom, false))
 		return status;
 	if (int status = check_out(names, release, force))
 		return status;
@@ -484,8 +478,9 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
                    bool force, const evidence &e, const ips_source &src)
 {
 	uint64_t rom_size = 0;
-	rom_identity id;
-	if (int status = read_rom_file(names[1], rom_size, id))
+	static rom_identity id; // large: the identity's sums
+	std::vector<unsigned char> rom;
+	if (int status = read_rom_file(names[1], rom_size, id, rom, true))
 		return status;
 	if (int status = check_out(names, release, force))
 		return status;
@@ -506,6 +501,28 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 	static char text[shown_max];
 	rom_header h = header_of(rom_size);
 	bool nes = id.skip == 16 || e.ines.count;
+	std::vector<named_hash> named;
+	if (!release.empty() || src.inside)
+		named = release_hashes(pr.patch, pr.files);
+
+	// The ROM's own bytes, weighed as ips-header-check weighs them, with
+	// the patch held: an archive's entry, or its file where it is no larger
+	// than a SNES patch is (a larger one is read as it is applied).
+	std::vector<unsigned char> mine;
+	const std::vector<unsigned char> *held = src.inside ? &(*src.inside)[src.me].bytes : nullptr;
+	int pfd = held ? -1 : open_for_size(names[0]);
+	uint64_t patch_size = 0;
+	bool small = pfd >= 0 && size_of(pfd, patch_size) && patch_size <= (16u << 20);
+	if (pfd >= 0)
+		close_file(pfd);
+	if (small && load_patch_file(names[0], mine))
+		held = &mine;
+	rom_fit f;
+	bool fitted = held && !rom.empty() && !nes && !is_nes_name(names[1]);
+	if (fitted) {
+		f = fit_rom(held->data(), held->size(), rom.data(), rom.size(), named);
+		j = with_rom(j, f);
+	}
 	if (nes)
 		puts("a NES patch or ROM: the 512-byte header is not its matter");
 	else if (j.v != cannot_tell)
@@ -517,9 +534,6 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 	for (const clue &c : j.clues)
 		printf("  %s: %s\n", ways[c.way], shown(c.text.c_str(), text, sizeof text));
 
-	std::vector<named_hash> named;
-	if (!release.empty() || src.inside)
-		named = release_hashes(pr.patch, pr.files);
 	rom_match m = match_rom(id, named);
 	if (!m.named && !internal_sum_note(id).empty())
 		printf("  note: %s\n", shown(internal_sum_note(id).c_str(), text, sizeof text));
@@ -582,13 +596,34 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 		puts("warning: the patch writes a NES ROM's iNES header, and the ROM begins with none; written as "
 		     "--force says");
 	}
+	// The ROM holds the patch already: patched again, it would be the same
+	// at best.
+	if (fitted && f.already && !force)
+		return fail(exit_not_named, "nothing written: ROM %s holds this patch already: it is patched; --force writes "
+		                            "it all the same", rom_name);
+	// The result as it would be made: where its internal checksum, or the
+	// release's hash of the patched ROM, disagrees at this reading and
+	// agrees at the other, the other is the one, unless --made-for says.
+	if (fitted && h != rom_unknown) {
+		const fit_side &at = way == points_with ? f.at.with : f.at.without;
+		const fit_side &other = way == points_with ? f.at.without : f.at.with;
+		bool sum_off = at.writes_sum && at.sum_known && !at.sum_good;
+		bool other_checks = (other.writes_sum && other.sum_known && other.sum_good) || other.result == 1;
+		if ((sum_off || at.result == 0) && other_checks && made_for < 0)
+			return fail(exit_unknown, "nothing written: the result would not check as %s (%s), and would as the "
+			                          "other; give --made-for with the readme's word to write it",
+			            made_words[way], sum_off ? "its internal checksum disagrees" : "none of the release's hashes of it");
+		if (sum_off)
+			printf("warning: the result's own sum, %04X, is not the checksum the patch writes, %04X\n", at.sum,
+			       at.checksum);
+	}
 	apply_row row = nes || h == rom_unknown ? row_as_is : row_of(way == points_with, h == rom_with);
 	printf("applying: %s\n", row_words[row]);
 	applied_patch a;
 	// Hashed without the header too where the ROM has one (a .nes name's
 	// first 512 bytes are no copier header).
 	hashes whole, bare;
-	if (int status = write_patched(names, src.inside ? &(*src.inside)[src.me].bytes : nullptr, rom_size, row, force, h == rom_with && !is_nes_name(names[2]), a, whole,
+	if (int status = write_patched(names, held, rom, row, force, h == rom_with && !is_nes_name(names[2]), a, whole,
 	                               bare))
 		return status;
 
