@@ -71,10 +71,10 @@ static int trouble(const char *kind, int status)
 // The last line, for the ROM at hand: [verdict][what its size says].
 static const char *const advice[3][3] = {
 	{"for this ROM: use the patch as it is",
-	 "for this ROM: convert the patch with ips-headerless first, or apply it with ips-apply",
+	 "for this ROM: apply it with ips-apply, or convert the patch with ips-headerless first",
 	 "for this ROM: its size does not tell whether it has a header"},
-	{"for this ROM: remove its header (its first 512 bytes) first, then use the patch as it is, or apply it "
-	 "with ips-apply",
+	{"for this ROM: apply it with ips-apply, or remove its header (its first 512 bytes) first, then use the "
+	 "patch as it is",
 	 "for this ROM: use the patch as it is", "for this ROM: its size does not tell whether it has a header"},
 	{"for this ROM: the patch's readme must tell; the ROM has a header",
 	 "for this ROM: the patch's readme must tell; the ROM has no header",
