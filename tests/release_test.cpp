@@ -321,6 +321,11 @@ const overlap_case overlaps[] = {
 	     marker},
 	{"a chain of writes each over the last's end", magic + plain(0x100, varied(10, 13)) + plain(0x108, varied(10, 14)) +
 	                                                  plain(0x110, varied(10, 15)) + plain(0x0FC, varied(30, 16)) + marker},
+	// writes that do not overlap are blocks as they stand, in offset order
+	{"writes apart, out of offset order",
+	 magic + plain(0x3000, varied(16, 17)) + rle(0x1000, 32, 0x55) + plain(0x2000, varied(8, 18)) + marker},
+	{"writes that touch, in order", magic + plain(0x100, varied(10, 19)) + plain(0x10A, varied(6, 20)) +
+	                                    rle(0x110, 4, 1) + marker},
 };
 
 TEST(release, overlapping_writes)

@@ -42,40 +42,18 @@ bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 
 // ---- Images ----
 
-patch_image image_of(const unsigned char *p, size_t n)
+// A record's write, and its place in the patch.
+struct raw {
+	patch_image::block b;
+	size_t seq;
+};
+
+// Where writes overlap, the later one wins, byte for byte: between any two
+// neighbouring edges of the writes, the latest write that covers that
+// stretch holds it. One sweep over the edges, with the writes that cover
+// the stretch in a heap by their place in the patch; all is in offset order.
+static void sweep(const std::vector<raw> &all, patch_image &img)
 {
-	patch_image img;
-	static ips_record rec;
-	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
-	r.end = n;
-	r.eof = true;
-	if (!ips_read_magic(r))
-		return img;
-	struct raw {
-		patch_image::block b;
-		size_t seq;
-	};
-	std::vector<raw> all;
-	int got;
-	while ((got = read_record(r, rec)) > 0) {
-		if (got == ips_cut)
-			break; // a cut record's claimed length is no evidence
-		if (rec.len == 0)
-			continue;
-		if (all.size() == lineup_records) {
-			img.too_many = true;
-			return img;
-		}
-		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
-			img.ines = true;
-		// The payload is in p: the reader's buffer is the file itself.
-		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
-	}
-	img.whole = got == ips_end;
-	// Where writes overlap, the later one wins, byte for byte: between any
-	// two neighbouring edges of the writes, the latest write that covers
-	// that stretch holds it. One sweep over the edges, with the writes that
-	// cover the stretch in a heap by their place in the patch.
 	std::vector<uint32_t> edges;
 	edges.reserve(2 * all.size());
 	for (const raw &x : all) {
@@ -84,7 +62,6 @@ patch_image image_of(const unsigned char *p, size_t n)
 	}
 	std::sort(edges.begin(), edges.end());
 	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-	std::sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
 	auto earlier = [&all](size_t a, size_t b) { return all[a].seq < all[b].seq; };
 	std::vector<size_t> open; // indices into all, a heap with the latest on top
 	size_t next = 0, last_win = SIZE_MAX;
@@ -107,6 +84,49 @@ patch_image image_of(const unsigned char *p, size_t n)
 		else
 			img.blocks.push_back({from, to - from, w.p ? w.p + (from - w.off) : nullptr, w.fill});
 		last_win = win;
+	}
+}
+
+patch_image image_of(const unsigned char *p, size_t n)
+{
+	patch_image img;
+	static ips_record rec;
+	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
+	r.end = n;
+	r.eof = true;
+	if (!ips_read_magic(r))
+		return img;
+	std::vector<raw> all;
+	int got;
+	while ((got = read_record(r, rec)) > 0) {
+		if (got == ips_cut)
+			break; // a cut record's claimed length is no evidence
+		if (rec.len == 0)
+			continue;
+		if (all.size() == lineup_records) {
+			img.too_many = true;
+			return img;
+		}
+		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
+			img.ines = true;
+		// The payload is in p: the reader's buffer is the file itself.
+		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
+	}
+	img.whole = got == ips_end;
+	auto by_offset = [](const raw &a, const raw &b) { return a.b.off < b.b.off; };
+	if (!std::is_sorted(all.begin(), all.end(), by_offset))
+		std::sort(all.begin(), all.end(), by_offset);
+	// Most patches write each byte once: then each record is a block as it
+	// stands, and there is nothing to sweep.
+	bool apart = true;
+	for (size_t i = 1; i < all.size() && apart; i++)
+		apart = all[i - 1].b.off + all[i - 1].b.len <= all[i].b.off;
+	if (apart) {
+		img.blocks.reserve(all.size());
+		for (const raw &x : all)
+			img.blocks.push_back(x.b);
+	} else {
+		sweep(all, img);
 	}
 	for (const patch_image::block &b : img.blocks) {
 		if (!img.spans.empty() && img.spans.back().second == b.off)
@@ -360,8 +380,12 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 		if (skip > beyond_ips || (out += skip) > beyond_ips)
 			break;
 		int64_t from = int64_t(out);
-		while (at < end && p[at] != 0)
-			at++, out++;
+		// A UPS of a translation holds megabytes of changed bytes: the zero
+		// that ends them is searched for, not walked to.
+		const void *zero = memchr(p + at, 0, end - at);
+		size_t stop = zero ? size_t((const unsigned char *)zero - p) : end;
+		out += stop - at;
+		at = stop;
 		int64_t to = int64_t(out);
 		at++;
 		out++;
