@@ -400,6 +400,12 @@ const sample_case sample_cases[] = {
 			 p += plain(0x10000 * (k + 1), with_runs(65535, 10 + k));
 		 return p + marker;
 	 }()},
+	{"a stride of 41, past the plain bytes of a word", [] {
+		 std::string p = magic;
+		 for (uint32_t k = 0; k < 40; k++)
+			 p += plain(0x10000 * (k + 1), with_runs(65535, 20 + k));
+		 return p + marker;
+	 }()},
 };
 
 TEST(release, samples)

@@ -171,6 +171,31 @@ static uint64_t zero_bytes(uint64_t z)
 }
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes read 8 at a time, the first lowest");
 
+// The running counts of v's set bits, byte by byte: byte b holds how many
+// of bits 0 to 8b + 7 are set, the top byte all of them.
+static uint64_t bit_sums(uint64_t v)
+{
+	uint64_t c = v - (v >> 1 & 0x5555555555555555);
+	c = (c & 0x3333333333333333) + (c >> 2 & 0x3333333333333333);
+	c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0F;
+	return c * 0x0101010101010101;
+}
+
+// The place of set bit k of v (counted from 0, below the count of them);
+// sums is bit_sums(v).
+static size_t select_bit(uint64_t v, uint64_t sums, uint64_t k)
+{
+	unsigned byte = 0;
+	while ((sums >> (8 * byte) & 0xFF) <= k)
+		byte++;
+	if (byte)
+		k -= sums >> (8 * byte - 8) & 0xFF;
+	uint64_t b = v >> (8 * byte) & 0xFF;
+	for (; k; k--)
+		b &= b - 1;
+	return 8 * byte + size_t(__builtin_ctzll(b));
+}
+
 // Calls f(i) for every stride-th byte i of p[0, len) that is no run, left
 // counting the bytes that are no run down to the next one, from one call
 // to the next. A sample walks every byte, so 64 at a time where it can:
@@ -190,16 +215,17 @@ template <typename F> static void each_sampled(const unsigned char *p, size_t le
 		}
 		uint64_t plain = ~(next | next << 1 | before);
 		before = next >> 63;
-		uint64_t n = uint64_t(__builtin_popcountll(plain));
+		uint64_t sums = bit_sums(plain), n = sums >> 56;
 		if (left >= n) {
 			left -= n;
 			continue;
 		}
-		for (; plain; plain &= plain - 1)
-			if (left-- == 0) {
-				f(i + size_t(__builtin_ctzll(plain)));
-				left = stride - 1;
-			}
+		// The sampled bytes are the plain ones left, left + stride, ... of
+		// the 64: found by their count, not by walking every plain byte.
+		uint64_t k = left;
+		for (; k < n; k += stride)
+			f(i + select_bit(plain, sums, k));
+		left = k - n;
 	}
 	for (; i < len; i++)
 		if (!in_run(p, len, i) && left-- == 0) {
