@@ -201,12 +201,12 @@ unsigned sum_by_hand(const std::string &game)
 }
 
 // A game of size bytes with an internal header at at whose checksum is the
-// game's own sum (or that plus bad).
-std::string game(size_t size, uint32_t at, unsigned char mode, unsigned bad = 0, unsigned seed = 1)
+// game's own sum (or that plus bad); its bytes varied, or all fill.
+std::string game(size_t size, uint32_t at, unsigned char mode, unsigned bad = 0, unsigned seed = 1, int fill = -1)
 {
 	std::string g(size, 0);
 	for (size_t i = 0; i < size; i++)
-		g[i] = char((i * 2654435761u + seed) >> 13);
+		g[i] = fill < 0 ? char((i * 2654435761u + seed) >> 13) : char(fill);
 	std::string title = "TEST GAME            ";
 	g.replace(at, 21, title);
 	g[at + 0x15] = char(mode);
@@ -240,6 +240,8 @@ const rom_case roms[] = {
 	{"HiROM, no header", game(0x100000, 0xFFC0, 0x21), ".sfc", 0, true, 0xFFC0, true},
 	{"HiROM with a copier header", header + game(0x100000, 0xFFC0, 0x31), ".smc", 512, true, 0xFFC0, true},
 	{"a bad sum", game(0x80000, 0x7FC0, 0x20, 1), ".sfc", 0, true, 0x7FC0, false},
+	{"every byte FF, the largest sum a KiB has", game(0x80000, 0x7FC0, 0x20, 0, 1, 0xFF), ".sfc", 0, true, 0x7FC0,
+	 true},
 	// sizes that are no power of two: the rest is mirrored
 	{"1.5 MiB, mirrored twice", game(0x180000, 0xFFC0, 0x21), ".sfc", 0, true, 0xFFC0, true},
 	{"3 MiB", game(0x300000, 0xFFC0, 0x21, 0, 7), ".sfc", 0, true, 0xFFC0, true},
