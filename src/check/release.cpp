@@ -122,8 +122,11 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 	// Below one of those, in a folder that holds no patch of the release:
 	// the release's documents, not another patch's readme.
 	std::vector<std::string> branch(r.begin(), r.begin() + long(common) + 1);
+	// A path's folders are parts of what it says, and a release has many
+	// paths: one that does not hold the folder's name at all is not split.
+	const std::string &folder = branch.back();
 	for (const std::string &other : patch_paths)
-		if (starts_with(folders_of(other), branch))
+		if ((folder == "/" || other.find(folder) != std::string::npos) && starts_with(folders_of(other), branch))
 			return false;
 	return true;
 }
