@@ -16,6 +16,10 @@
 // its release, alone, and with its release and ROM; per entry the median of
 // the per-round ratios, then over the entries their median, quartiles and
 // worst, and the peak resident sizes.
+//        bench --apply APPLYFLOOR APPLY ROM DIR ROUNDS WAY:PATCH...
+// times ips-apply (APPLY --made-for WAY PATCH ROM OUT) against its floor
+// (APPLYFLOOR PATCH ROM OUT) on each patch: per patch the median of the
+// per-round ratios and both peak sizes, then their median and worst.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -263,8 +267,74 @@ int against_floors(const std::string &floor, const std::string &check, const std
 	return 0;
 }
 
+// ips-apply against its floor on each patch, in turns as above; DIR holds
+// their outputs, removed before each run and at the end.
+int apply_against_floor(const std::string &floor, const std::string &apply, const std::string &rom,
+                        const std::string &dir, int rounds, char **patches, int n)
+{
+	const std::string out = dir + "/applied.out";
+	struct stat st;
+	long rom_kib = stat(rom.c_str(), &st) == 0 ? long(st.st_size / 1024) : 0;
+	printf("%-44s %8s %10s %10s %9s %11s %11s\n", "patch", "KiB", "apply ms", "floor ms", "x floor", "apply KiB",
+	       "floor KiB");
+	std::vector<double> all;
+	std::vector<std::string> names;
+	for (int i = 0; i < n; i++) {
+		std::string arg = patches[i];
+		size_t colon = arg.find(':');
+		if (colon == std::string::npos) {
+			fprintf(stderr, "bench: %s is no WAY:PATCH\n", arg.c_str());
+			return 2;
+		}
+		std::string way = arg.substr(0, colon), patch = arg.substr(colon + 1);
+		if (stat(patch.c_str(), &st) != 0) {
+			fprintf(stderr, "bench: no %s\n", patch.c_str());
+			return 1;
+		}
+		std::vector<double> r, at, ft;
+		long a_rss = 0, f_rss = 0;
+		for (int k = 0; k < rounds; k++) {
+			timing a{}, b{};
+			for (int which = 0; which < 2; which++) {
+				unlink(out.c_str());
+				if ((which == 0) == (k % 2 == 0))
+					a = measure({apply, "--made-for", way, patch, rom, out}, "/dev/null");
+				else
+					b = measure({floor, patch, rom, out}, "/dev/null");
+			}
+			r.push_back(a.seconds / b.seconds);
+			at.push_back(a.seconds);
+			ft.push_back(b.seconds);
+			a_rss = std::max(a_rss, a.rss_kib);
+			f_rss = std::max(f_rss, b.rss_kib);
+		}
+		std::string name = patch.substr(patch.rfind('/') + 1);
+		if (name.size() > 44)
+			name = name.substr(0, 41) + "...";
+		printf("%-44s %8ld %10.1f %10.1f %8.2fx %11ld %11ld\n", name.c_str(), long(st.st_size / 1024),
+		       median(at) * 1e3, median(ft) * 1e3, median(r), a_rss, f_rss);
+		fflush(stdout);
+		all.push_back(median(r));
+		names.push_back(name);
+	}
+	unlink(out.c_str());
+	size_t worst = size_t(std::max_element(all.begin(), all.end()) - all.begin());
+	printf("summary: %zu patches on a ROM of %ld KiB, %d rounds, ips-apply to its floor: median %.2fx, worst %.2fx "
+	       "(%s)\n",
+	       all.size(), rom_kib, rounds, median(all), all[worst], names[worst].c_str());
+	return 0;
+}
+
 int main(int argc, char **argv)
 {
+	if (argc >= 8 && std::string(argv[1]) == "--apply") {
+		int rounds = atoi(argv[6]);
+		if (rounds < 1) {
+			fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+			return 2;
+		}
+		return apply_against_floor(argv[2], argv[3], argv[4], argv[5], rounds, argv + 7, argc - 7);
+	}
 	if (argc == 7 && std::string(argv[1]) == "--floors") {
 		int rounds = atoi(argv[5]);
 		if (rounds < 1) {
@@ -284,8 +354,9 @@ int main(int argc, char **argv)
 	if (argc < 5) {
 		fprintf(stderr,
 		        "usage: %s [--check CHECKER] PROGRAM DIR ROUNDS SHAPE:SCALE...\n"
-		        "       %s --floors FLOOR CHECKER ROM ROUNDS ENTRIES\n",
-		        argv[0], argv[0]);
+		        "       %s --floors FLOOR CHECKER ROM ROUNDS ENTRIES\n"
+		        "       %s --apply APPLYFLOOR APPLY ROM DIR ROUNDS WAY:PATCH...\n",
+		        argv[0], argv[0], argv[0]);
 		return 2;
 	}
 	const std::string prog = argv[1], dir = argv[2];
