@@ -187,7 +187,7 @@ std::vector<entry> read_entries(const char *path)
 	return v;
 }
 
-// The value at fraction q of sorted v (0: the least, 1: the most).
+// The value at fraction q of v in order (0: the least, 1: the most).
 double quantile(std::vector<double> v, double q)
 {
 	std::sort(v.begin(), v.end());
