@@ -672,4 +672,42 @@ TEST(release, whole_releases)
 	}
 }
 
+// The same releases as an archive's entries, held in memory: each patch of
+// each, judged in turn with one memo of the archive's readmes (twice, so
+// that the second reads only what the memo keeps), says what it says
+// without one; and so with a memo that is full, which keeps no more.
+TEST(release, a_memo_for_an_archive_changes_nothing)
+{
+	auto said = [](const release_view &v) {
+		std::string s = v.ines ? "ines\n" : "";
+		for (const vote &x : v.votes)
+			s += std::to_string(int(x.way)) + " " + std::to_string(int(x.rule)) + " " + x.text + "\n";
+		for (const clue &k : v.notes)
+			s += k.text + "\n";
+		return s;
+	};
+	for (const release_case &c : releases) {
+		SCOPED_TRACE(c.name);
+		std::vector<std::vector<unsigned char>> held;
+		for (const release_file &f : c.files)
+			held.emplace_back(f.bytes.begin(), f.bytes.end());
+		release_memo memo, full;
+		full.bytes = memo_most;
+		for (int round = 0; round < 2; round++)
+			for (size_t i = 0; i < c.files.size(); i++) {
+				if (c.files[i].bytes.compare(0, 5, "PATCH") != 0)
+					continue;
+				SCOPED_TRACE(c.files[i].name);
+				std::vector<::release_file> others;
+				for (size_t k = 0; k < c.files.size(); k++)
+					if (k != i)
+						others.push_back({c.files[k].name, &held[k], ""});
+				::release_file mine{c.files[i].name, &held[i], ""};
+				std::string alone = said(read_release(mine, others));
+				EXPECT_EQ(said(read_release(mine, others, memo)), alone);
+				EXPECT_EQ(said(read_release(mine, others, full)), alone);
+			}
+	}
+}
+
 } // namespace

@@ -243,6 +243,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 		return trouble("no-patch", say(stdout, exit_trouble, "no IPS patch in archive %s", shown_name));
 	}
 	int worst = -1;
+	// What the archive's readmes say whichever patch is judged, read once.
+	release_memo memo;
 	for (size_t k = 0; k < patches.size(); k++) {
 		const archive_file &me = inside[patches[k]];
 		if (k) {
@@ -268,7 +270,7 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 			std::vector<named_hash> named;
 			if (rom.name)
 				named = release_hashes(mine, files);
-			release_view view = read_release(mine, files);
+			release_view view = read_release(mine, files, memo);
 			view.ines = view.ines || e.ines.count;
 			status = say_verdict(combine(judge(e), view), rom, named);
 		}

@@ -468,7 +468,38 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	return read_release(release_file{patch_path, nullptr, ""}, on_disk);
 }
 
-release_view read_release(const release_file &patch, const std::vector<release_file> &files)
+// Whether a readme's bytes are text (of a document in a zip, or plain), and
+// where want_text, that text into text; kept in the memo for an archive's
+// entry (held), as each of its patches asks again.
+static bool text_in(release_memo *memo, const std::vector<unsigned char> *held, const loaded &bytes, bool want_text,
+                    std::string &text)
+{
+	auto tell = [&](std::string &into) {
+		return document_text(bytes.p, bytes.n, into) ||
+		       (want_text ? readme_text(bytes.p, bytes.n, into) : is_readme_text(bytes.p, bytes.n));
+	};
+	if (!memo || !held)
+		return tell(text);
+	release_memo::text &t = memo->texts[held];
+	if (!t.known || (want_text && t.is_text && !t.read)) {
+		std::string got;
+		t.is_text = tell(got);
+		t.known = true;
+		if (want_text && t.is_text && memo->bytes + got.size() <= memo_most) {
+			memo->bytes += got.size();
+			t.utf8 = std::move(got);
+			t.read = true;
+		} else if (want_text) {
+			text = std::move(got);
+			return t.is_text;
+		}
+	}
+	if (want_text && t.read)
+		text = t.utf8;
+	return t.is_text;
+}
+
+static release_view read_with(const release_file &patch, const std::vector<release_file> &files, release_memo *memo)
 {
 	release_view v;
 	notes n;
@@ -580,8 +611,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		bool scope = in_scope(patch_path, it.path, paths);
 		if (!load(it.path, it.held, it.zipped ? size_t(entry_most) : text_cap, !it.zipped, bytes, why))
 			n.add(it.path, why + ": not used");
-		else if (!document_text(bytes.p, bytes.n, text) &&
-		         !(scope ? readme_text(bytes.p, bytes.n, text) : is_readme_text(bytes.p, bytes.n)))
+		else if (!text_in(memo, it.held, bytes, scope, text))
 			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
 		else if (!scope)
 			n.add(it.path, "in the folder of other patches: not read for this one");
@@ -592,6 +622,16 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 	n.take(lined_notes);
 	n.into(v.notes);
 	return v;
+}
+
+release_view read_release(const release_file &patch, const std::vector<release_file> &files)
+{
+	return read_with(patch, files, nullptr);
+}
+
+release_view read_release(const release_file &patch, const std::vector<release_file> &files, release_memo &memo)
+{
+	return read_with(patch, files, &memo);
 }
 
 // ---- Weighing it all ----
