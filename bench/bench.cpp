@@ -14,8 +14,20 @@
 // --write); it times the check of each patch with the ROM against the check
 // of a patch of no records with the ROM, which only reads and hashes it,
 // and against the check of the patch alone.
+//        bench --floors FLOOR CHECKER ROM ROUNDS ENTRIES
+// times ips-header-check against the floor (the least a check must do) on
+// each entry that ENTRIES lists (bench/releases.py writes it: a name, the
+// patch, the other files of its release, tab-separated), three ways: with
+// its release, alone, and with its release and ROM; per entry the median of
+// the per-round ratios, then over the entries their median, quartiles and
+// worst, and the peak resident sizes.
+//        bench --apply APPLYFLOOR APPLY ROM DIR ROUNDS WAY:PATCH...
+// times ips-apply (APPLY --made-for WAY PATCH ROM OUT) against its floor
+// (APPLYFLOOR PATCH ROM OUT) on each patch: per patch the median of the
+// per-round ratios and both peak sizes, then their median and worst.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -191,6 +203,179 @@ int rom_against(const std::string &check, int rounds, char **dirs, int n)
 	return 0;
 }
 
+// One line of bench/releases.py's list: the entry's name, its patch, the
+// other files of its release.
+struct entry {
+	std::string name, patch;
+	std::vector<std::string> others;
+};
+
+std::vector<entry> read_entries(const char *path)
+{
+	std::vector<entry> v;
+	FILE *fp = fopen(path, "r");
+	if (!fp)
+		return v;
+	std::string line;
+	for (int c; (c = getc(fp)) != EOF;) {
+		if (c != '\n') {
+			line += char(c);
+			continue;
+		}
+		std::vector<std::string> f;
+		for (size_t at = 0;;) {
+			size_t tab = line.find('\t', at);
+			f.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+			if (tab == std::string::npos)
+				break;
+			at = tab + 1;
+		}
+		line.clear();
+		if (f.size() >= 2)
+			v.push_back({f[0], f[1], std::vector<std::string>(f.begin() + 2, f.end())});
+	}
+	fclose(fp);
+	return v;
+}
+
+// The value at fraction q of v in order (0: the least, 1: the most).
+double quantile(std::vector<double> v, double q)
+{
+	std::sort(v.begin(), v.end());
+	return v[size_t(q * double(v.size() - 1) + 0.5)];
+}
+
+// The check against its floor on every entry, three ways, interleaved: in
+// each round of an entry the floor and the check run in turns, which goes
+// first alternating, as the machine's speed drifts.
+int against_floors(const std::string &floor, const std::string &check, const std::string &rom, int rounds,
+                   const char *list)
+{
+	std::vector<entry> entries = read_entries(list);
+	if (entries.empty()) {
+		fprintf(stderr, "bench: no entries in %s\n", list);
+		return 1;
+	}
+	struct way {
+		const char *name;
+		bool release, rom;
+		std::vector<double> ratios, spreads; // per entry: median ratio, its spread over the rounds
+		std::vector<std::string> names;
+		long check_rss = 0, floor_rss = 0;
+		double check_s = 0, floor_s = 0;
+	} ways[] = {{"with its release", true, false, {}, {}, {}, 0, 0, 0, 0},
+	            {"alone", false, false, {}, {}, {}, 0, 0, 0, 0},
+	            {"with its release and ROM", true, true, {}, {}, {}, 0, 0, 0, 0}};
+	struct stat st;
+	long rom_kib = stat(rom.c_str(), &st) == 0 ? long(st.st_size / 1024) : 0;
+	for (const entry &e : entries)
+		for (way &w : ways) {
+			std::vector<std::string> c = {check}, f = {floor};
+			if (w.rom)
+				f.insert(f.end(), {"--rom", rom});
+			f.push_back(e.patch);
+			for (const std::string &o : e.others)
+				if (w.release) {
+					c.insert(c.end(), {"--release", o});
+					f.push_back(o);
+				}
+			c.push_back(e.patch);
+			if (w.rom)
+				c.push_back(rom);
+			std::vector<double> r, ct, ft;
+			for (int k = 0; k < rounds; k++) {
+				timing a{}, b{};
+				for (int which = 0; which < 2; which++)
+					if ((which == 0) == (k % 2 == 0))
+						a = measure(c, "/dev/null", 2);
+					else
+						b = measure(f, "/dev/null");
+				r.push_back(a.seconds / b.seconds);
+				ct.push_back(a.seconds);
+				ft.push_back(b.seconds);
+				w.check_rss = std::max(w.check_rss, a.rss_kib);
+				w.floor_rss = std::max(w.floor_rss, b.rss_kib);
+			}
+			double m = median(r);
+			w.ratios.push_back(m);
+			w.spreads.push_back((*std::max_element(r.begin(), r.end()) - *std::min_element(r.begin(), r.end())) / m);
+			w.names.push_back(e.name);
+			w.check_s += median(ct);
+			w.floor_s += median(ft);
+		}
+	printf("%-26s %7s %7s %7s %7s %9s %9s %11s %11s\n", "check / floor", "median", "q1", "q3", "worst", "spread",
+	       "total ms", "check KiB", "floor KiB");
+	for (const way &w : ways) {
+		size_t worst = size_t(std::max_element(w.ratios.begin(), w.ratios.end()) - w.ratios.begin());
+		printf("%-26s %6.2fx %6.2fx %6.2fx %6.2fx %8.0f%% %4.0f/%-4.0f %11ld %11ld\n", w.name, median(w.ratios),
+		       quantile(w.ratios, 0.25), quantile(w.ratios, 0.75), w.ratios[worst], 100 * median(w.spreads),
+		       w.check_s * 1e3, w.floor_s * 1e3, w.check_rss, w.floor_rss);
+		printf("%-26s worst: %s\n", "", w.names[worst].c_str());
+	}
+	printf("summary: %zu entries, %d rounds; spread: the median over the entries of (most - least) / median of "
+	       "an entry's ratios; total: the check's and the floor's medians summed; the ROM: %ld KiB\n",
+	       entries.size(), rounds, rom_kib);
+	return 0;
+}
+
+// ips-apply against its floor on each patch, in turns as above; DIR holds
+// their outputs, removed before each run and at the end.
+int apply_against_floor(const std::string &floor, const std::string &apply, const std::string &rom,
+                        const std::string &dir, int rounds, char **patches, int n)
+{
+	const std::string out = dir + "/applied.out";
+	struct stat st;
+	long rom_kib = stat(rom.c_str(), &st) == 0 ? long(st.st_size / 1024) : 0;
+	printf("%-44s %8s %10s %10s %9s %11s %11s\n", "patch", "KiB", "apply ms", "floor ms", "x floor", "apply KiB",
+	       "floor KiB");
+	std::vector<double> all;
+	std::vector<std::string> names;
+	for (int i = 0; i < n; i++) {
+		std::string arg = patches[i];
+		size_t colon = arg.find(':');
+		if (colon == std::string::npos) {
+			fprintf(stderr, "bench: %s is no WAY:PATCH\n", arg.c_str());
+			return 2;
+		}
+		std::string way = arg.substr(0, colon), patch = arg.substr(colon + 1);
+		if (stat(patch.c_str(), &st) != 0) {
+			fprintf(stderr, "bench: no %s\n", patch.c_str());
+			return 1;
+		}
+		std::vector<double> r, at, ft;
+		long a_rss = 0, f_rss = 0;
+		for (int k = 0; k < rounds; k++) {
+			timing a{}, b{};
+			for (int which = 0; which < 2; which++) {
+				unlink(out.c_str());
+				if ((which == 0) == (k % 2 == 0))
+					a = measure({apply, "--made-for", way, patch, rom, out}, "/dev/null");
+				else
+					b = measure({floor, patch, rom, out}, "/dev/null");
+			}
+			r.push_back(a.seconds / b.seconds);
+			at.push_back(a.seconds);
+			ft.push_back(b.seconds);
+			a_rss = std::max(a_rss, a.rss_kib);
+			f_rss = std::max(f_rss, b.rss_kib);
+		}
+		std::string name = patch.substr(patch.rfind('/') + 1);
+		if (name.size() > 44)
+			name = name.substr(0, 41) + "...";
+		printf("%-44s %8ld %10.1f %10.1f %8.2fx %11ld %11ld\n", name.c_str(), long(st.st_size / 1024),
+		       median(at) * 1e3, median(ft) * 1e3, median(r), a_rss, f_rss);
+		fflush(stdout);
+		all.push_back(median(r));
+		names.push_back(name);
+	}
+	unlink(out.c_str());
+	size_t worst = size_t(std::max_element(all.begin(), all.end()) - all.begin());
+	printf("summary: %zu patches on a ROM of %ld KiB, %d rounds, ips-apply to its floor: median %.2fx, worst %.2fx "
+	       "(%s)\n",
+	       all.size(), rom_kib, rounds, median(all), all[worst], names[worst].c_str());
+	return 0;
+}
+
 int main(int argc, char **argv)
 {
 	if (argc >= 5 && std::string(argv[1]) == "--rom") {
@@ -201,6 +386,22 @@ int main(int argc, char **argv)
 		}
 		return rom_against(argv[2], rounds, argv + 4, argc - 4);
 	}
+	if (argc >= 8 && std::string(argv[1]) == "--apply") {
+		int rounds = atoi(argv[6]);
+		if (rounds < 1) {
+			fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+			return 2;
+		}
+		return apply_against_floor(argv[2], argv[3], argv[4], argv[5], rounds, argv + 7, argc - 7);
+	}
+	if (argc == 7 && std::string(argv[1]) == "--floors") {
+		int rounds = atoi(argv[5]);
+		if (rounds < 1) {
+			fprintf(stderr, "bench: ROUNDS must be at least 1\n");
+			return 2;
+		}
+		return against_floors(argv[2], argv[3], argv[4], rounds, argv[6]);
+	}
 	if (argc >= 7 && std::string(argv[1]) == "--check") {
 		int rounds = atoi(argv[5]);
 		if (rounds < 1) {
@@ -210,7 +411,12 @@ int main(int argc, char **argv)
 		return check_against(argv[2], argv[3], argv[4], rounds, argv + 6, argc - 6);
 	}
 	if (argc < 5) {
-		fprintf(stderr, "usage: %s [--check CHECKER] PROGRAM DIR ROUNDS SHAPE:SCALE...\n", argv[0]);
+		fprintf(stderr,
+		        "usage: %s [--check CHECKER] PROGRAM DIR ROUNDS SHAPE:SCALE...\n"
+		        "       %s --rom CHECKER ROUNDS DIR...\n"
+		        "       %s --floors FLOOR CHECKER ROM ROUNDS ENTRIES\n"
+		        "       %s --apply APPLYFLOOR APPLY ROM DIR ROUNDS WAY:PATCH...\n",
+		        argv[0], argv[0], argv[0], argv[0]);
 		return 2;
 	}
 	const std::string prog = argv[1], dir = argv[2];

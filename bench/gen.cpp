@@ -1,7 +1,8 @@
 // Writes a large IPS patch of one shape, the same bytes every time.
 // Usage: gen SHAPE SCALE OUT   (SHAPE: big mixed small rle header, and for
 // the verdict's bounds bytes repeat jsl; SCALE: a multiple of the shape's
-// size, 1/16 and the like allowed)
+// size, 1/16 and the like allowed). gen rom SCALE OUT writes no patch but a
+// ROM of SCALE MiB of random bytes, for the check with a ROM.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -81,7 +82,7 @@ uint32_t anywhere()
 int main(int argc, char **argv)
 {
 	if (argc != 4) {
-		fprintf(stderr, "usage: %s big|mixed|small|rle|header|bytes|repeat|jsl SCALE OUT\n", argv[0]);
+		fprintf(stderr, "usage: %s big|mixed|small|rle|header|bytes|repeat|jsl|rom SCALE OUT\n", argv[0]);
 		return 2;
 	}
 	const std::string shape = argv[1];
@@ -90,6 +91,16 @@ int main(int argc, char **argv)
 	if (!out || scale <= 0) {
 		fprintf(stderr, "gen: cannot write %s\n", argv[3]);
 		return 1;
+	}
+	if (shape == "rom") {
+		for (uint64_t n = uint64_t(1048576 * scale); n > 0;) {
+			uint32_t v = next();
+			size_t k = size_t(std::min<uint64_t>(n, 4));
+			put(&v, k);
+			n -= k;
+		}
+		fwrite(buf, 1, used, out);
+		return fclose(out) == 0 ? 0 : 1;
 	}
 	put("PATCH", 5);
 	const uint64_t mib64 = uint64_t(64 * 1048576.0 * scale), million = uint64_t(1000000 * scale);

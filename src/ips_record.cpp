@@ -31,7 +31,7 @@ void ips_write_u16(writer &fp, uint16_t i)
 	give(fp, &v, 2);
 }
 
-int read_record(reader &fp, ips_record &rec)
+int read_record_slow(reader &fp, ips_record &rec)
 {
 	// No byte left: the input ends between two records.
 	if (!more(fp))
@@ -60,7 +60,7 @@ int read_record(reader &fp, ips_record &rec)
 	return fp.ran_out ? ips_cut : ips_read;
 }
 
-void write_record(writer &fp, const ips_record &rec)
+void write_record_slow(writer &fp, const ips_record &rec)
 {
 	ips_write_u24(fp, rec.off);
 	if (rec.is_rle) {

@@ -17,6 +17,7 @@
 #include "stream.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The three bytes "EOF" as an offset: readers take them for the end marker,
 // so no record can start there.
@@ -46,8 +47,61 @@ void ips_write_u24(writer &fp, uint32_t i);
 uint16_t ips_read_u16(reader &fp);
 void ips_write_u16(writer &fp, uint16_t i);
 
-int read_record(reader &fp, ips_record &rec);
-void write_record(writer &fp, const ips_record &rec);
+int read_record_slow(reader &fp, ips_record &rec);
+void write_record_slow(writer &fp, const ips_record &rec);
+
+// Reads the next record. A record is read for every few bytes of a patch of
+// small records: where the buffer holds all of it, its fields are read there
+// in place, without a take each.
+inline int read_record(reader &fp, ips_record &rec)
+{
+	const unsigned char *p = fp.buf + fp.pos;
+	size_t have = fp.end - fp.pos;
+	if (have < 8)
+		return read_record_slow(fp, rec);
+	uint32_t off = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+	uint16_t size = uint16_t(p[3] << 8 | p[4]);
+	if (off == ips_eof_offset || (size && have - 5 < size))
+		return read_record_slow(fp, rec);
+	rec.off = off;
+	rec.is_rle = size == 0;
+	if (rec.is_rle) {
+		rec.len = uint16_t(p[5] << 8 | p[6]);
+		rec.data[0] = p[7];
+		rec.payload = rec.data;
+		fp.pos += 8;
+	} else {
+		rec.len = size;
+		rec.payload = p + 5;
+		fp.pos += 5 + size_t(size);
+	}
+	return ips_read;
+}
+
+// Writes the record, straight into the writer's buffer where it has room.
+inline void write_record(writer &fp, const ips_record &rec)
+{
+	size_t n = rec.is_rle ? 8 : 5 + size_t(rec.len);
+	if (fp.cap - fp.n < n) {
+		write_record_slow(fp, rec);
+		return;
+	}
+	unsigned char *p = (unsigned char *)fp.buf + fp.n;
+	p[0] = (unsigned char)(rec.off >> 16);
+	p[1] = (unsigned char)(rec.off >> 8);
+	p[2] = (unsigned char)rec.off;
+	if (rec.is_rle) {
+		p[3] = p[4] = 0;
+		p[5] = (unsigned char)(rec.len >> 8);
+		p[6] = (unsigned char)rec.len;
+		p[7] = rec.payload[0];
+	} else {
+		p[3] = (unsigned char)(rec.len >> 8);
+		p[4] = (unsigned char)rec.len;
+		memcpy(p + 5, rec.payload, rec.len);
+	}
+	fp.n += n;
+}
 
 // The magic's size; the first bytes of a file that tell whether it is a patch.
 const size_t ips_magic_size = 5;

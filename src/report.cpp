@@ -69,9 +69,37 @@ template <size_t n> static inline char *put(char *p, const char (&s)[n])
 	return p + n - 1;
 }
 
+// The chunk number as the last row had it, with the number it was. Rows
+// come in order: counting the digits on by one costs less than dividing for
+// each of them, and a row costs little else.
+static struct {
+	uint64_t v = UINT64_MAX;
+	size_t width = 0;
+	char s[24] = {};
+} last_chunkno;
+
+// As put_chunkno, from the last row's digits where chunkno follows them.
+// Writes up to 24 bytes, which the row covers.
+static inline char *put_next_chunkno(char *p, uint64_t chunkno)
+{
+	auto &c = last_chunkno;
+	size_t i = c.width;
+	if (chunkno == c.v + 1 && chunkno) {
+		while (i > 0 && c.s[i - 1] == '9')
+			c.s[--i] = '0';
+		if (i > 0)
+			c.s[i - 1] = c.s[i - 1] == ' ' ? '1' : char(c.s[i - 1] + 1);
+	}
+	if (i == 0 || chunkno != c.v + 1 || !chunkno)
+		c.width = size_t(put_chunkno(c.s, chunkno) - c.s);
+	c.v = chunkno;
+	memcpy(p, c.s, sizeof c.s);
+	return p + c.width;
+}
+
 size_t format_row(char *buf, uint64_t chunkno, const ips_record &in, const ips_record &out)
 {
-	char *p = put_chunkno(buf, chunkno);
+	char *p = put_next_chunkno(buf, chunkno);
 	p = put_hex(put(p, " | "), in.off);
 	p = put_hex(put(p, " - "), last(in));
 	p = put_hex(put(p, " | "), out.off);

@@ -321,6 +321,11 @@ const overlap_case overlaps[] = {
 	     marker},
 	{"a chain of writes each over the last's end", magic + plain(0x100, varied(10, 13)) + plain(0x108, varied(10, 14)) +
 	                                                  plain(0x110, varied(10, 15)) + plain(0x0FC, varied(30, 16)) + marker},
+	// writes that do not overlap are blocks as they stand, in offset order
+	{"writes apart, out of offset order",
+	 magic + plain(0x3000, varied(16, 17)) + rle(0x1000, 32, 0x55) + plain(0x2000, varied(8, 18)) + marker},
+	{"writes that touch, in order", magic + plain(0x100, varied(10, 19)) + plain(0x10A, varied(6, 20)) +
+	                                    rle(0x110, 4, 1) + marker},
 };
 
 TEST(release, overlapping_writes)
@@ -393,6 +398,12 @@ const sample_case sample_cases[] = {
 		 std::string p = magic;
 		 for (uint32_t k = 0; k < 3; k++)
 			 p += plain(0x10000 * (k + 1), with_runs(65535, 10 + k));
+		 return p + marker;
+	 }()},
+	{"a stride of 41, past the plain bytes of a word", [] {
+		 std::string p = magic;
+		 for (uint32_t k = 0; k < 40; k++)
+			 p += plain(0x10000 * (k + 1), with_runs(65535, 20 + k));
 		 return p + marker;
 	 }()},
 };
@@ -658,6 +669,44 @@ TEST(release, whole_releases)
 		} else {
 			EXPECT_EQ(all, "") << "no clue at all";
 		}
+	}
+}
+
+// The same releases as an archive's entries, held in memory: each patch of
+// each, judged in turn with one memo of the archive's readmes (twice, so
+// that the second reads only what the memo keeps), says what it says
+// without one; and so with a memo that is full, which keeps no more.
+TEST(release, a_memo_for_an_archive_changes_nothing)
+{
+	auto said = [](const release_view &v) {
+		std::string s = v.ines ? "ines\n" : "";
+		for (const vote &x : v.votes)
+			s += std::to_string(int(x.way)) + " " + std::to_string(int(x.rule)) + " " + x.text + "\n";
+		for (const clue &k : v.notes)
+			s += k.text + "\n";
+		return s;
+	};
+	for (const release_case &c : releases) {
+		SCOPED_TRACE(c.name);
+		std::vector<std::vector<unsigned char>> held;
+		for (const release_file &f : c.files)
+			held.emplace_back(f.bytes.begin(), f.bytes.end());
+		release_memo memo, full;
+		full.bytes = memo_most;
+		for (int round = 0; round < 2; round++)
+			for (size_t i = 0; i < c.files.size(); i++) {
+				if (c.files[i].bytes.compare(0, 5, "PATCH") != 0)
+					continue;
+				SCOPED_TRACE(c.files[i].name);
+				std::vector<::release_file> others;
+				for (size_t k = 0; k < c.files.size(); k++)
+					if (k != i)
+						others.push_back({c.files[k].name, &held[k], ""});
+				::release_file mine{c.files[i].name, &held[i], ""};
+				std::string alone = said(read_release(mine, others));
+				EXPECT_EQ(said(read_release(mine, others, memo)), alone);
+				EXPECT_EQ(said(read_release(mine, others, full)), alone);
+			}
 	}
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,38 @@ TEST(report, rows_match_the_format)
 					ASSERT_EQ(std::string(got, n), want)
 						<< "chunk " << chunkno << " off " << off << " len " << len << " rle " << is_rle;
 				}
+}
+
+// Rows in order, as the conversion writes them, through every carry: the
+// first thousand, and runs across each power of ten up to the last number a
+// row can hold; then numbers out of order, which must not count on from the
+// row before.
+TEST(report, rows_in_order_carry_every_digit)
+{
+	std::vector<std::pair<uint64_t, uint64_t>> runs = {{0, 1000}};
+	for (uint64_t ten = 10; ten <= 10000000000000000000ull; ten *= 10) {
+		runs.push_back({ten - 3, ten + 3});
+		if (ten > UINT64_MAX / 10)
+			break;
+	}
+	runs.push_back({UINT64_MAX - 3, UINT64_MAX});
+	const uint64_t jumps[] = {5, 5, 4, 99999, 0, 100000, 99999, 1};
+	std::vector<uint64_t> order;
+	for (auto run : runs)
+		for (uint64_t v = run.first;; v++) {
+			order.push_back(v);
+			if (v == run.second)
+				break;
+		}
+	order.insert(order.end(), std::begin(jumps), std::end(jumps));
+	in = {};
+	out = {};
+	for (uint64_t chunkno : order) {
+		char want[row_max], got[row_max];
+		snprintf(want, sizeof want, row_format, chunkno, 0u, 0u, 0u, 0u, "N");
+		size_t n = format_row(got, chunkno, in, out);
+		ASSERT_EQ(std::string(got, n), want) << "chunk " << chunkno;
+	}
 }
 
 } // namespace

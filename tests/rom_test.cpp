@@ -53,28 +53,77 @@ hashes hashed(const std::string &s, size_t piece)
 	return digest_end(d);
 }
 
+// Both ways of taking SHA-1, where the CPU has its instructions: on them,
+// and on the portable code.
+std::vector<bool> sha1_ways()
+{
+	use_cpu_sha1(true);
+	std::vector<bool> ways = {false};
+	if (cpu_sha1())
+		ways.push_back(true);
+	return ways;
+}
+
 TEST(digest, test_vectors_in_pieces_of_any_size)
 {
-	for (const vector_case &v : vectors) {
-		SCOPED_TRACE(v.name);
-		hashes whole = hashed(v.input, v.input.size() + 1);
-		if (v.crc32) {
-			EXPECT_EQ(crc32_hex(whole.crc32), v.crc32);
-		}
-		if (v.md5) {
-			EXPECT_EQ(hex_of(whole.md5, 16), v.md5);
-		}
-		if (v.sha1) {
-			EXPECT_EQ(hex_of(whole.sha1, 20), v.sha1);
-		}
-		// The same in pieces that cut blocks anywhere.
-		for (size_t piece : {1, 3, 63, 64, 65, 4097}) {
-			hashes h = hashed(v.input, piece);
-			EXPECT_EQ(h.crc32, whole.crc32) << piece;
-			EXPECT_EQ(hex_of(h.md5, 16), hex_of(whole.md5, 16)) << piece;
-			EXPECT_EQ(hex_of(h.sha1, 20), hex_of(whole.sha1, 20)) << piece;
+	for (bool cpu : sha1_ways()) {
+		for (const vector_case &v : vectors) {
+			use_cpu_sha1(cpu);
+			SCOPED_TRACE(std::string(v.name) + (cpu ? ", SHA-1 on the CPU's instructions" : ""));
+			hashes whole = hashed(v.input, v.input.size() + 1);
+			if (v.crc32) {
+				EXPECT_EQ(crc32_hex(whole.crc32), v.crc32);
+			}
+			if (v.md5) {
+				EXPECT_EQ(hex_of(whole.md5, 16), v.md5);
+			}
+			if (v.sha1) {
+				EXPECT_EQ(hex_of(whole.sha1, 20), v.sha1);
+			}
+			// The same in pieces that cut blocks anywhere.
+			for (size_t piece : {1, 3, 63, 64, 65, 4097}) {
+				hashes h = hashed(v.input, piece);
+				EXPECT_EQ(h.crc32, whole.crc32) << piece;
+				EXPECT_EQ(hex_of(h.md5, 16), hex_of(whole.md5, 16)) << piece;
+				EXPECT_EQ(hex_of(h.sha1, 20), hex_of(whole.sha1, 20)) << piece;
+			}
 		}
 	}
+}
+
+// The CPU's SHA-1 against the portable code on random bytes of every length
+// up to 200 (the padding's every case, a block or two whole or cut) and on
+// large ones that cross the slices the sums go over, whole and in pieces.
+TEST(digest, cpu_sha1_matches_the_portable_code)
+{
+	use_cpu_sha1(true);
+	if (!cpu_sha1())
+		GTEST_SKIP() << "this CPU has no SHA instructions (or the build's target none)";
+	std::vector<size_t> sizes;
+	for (size_t n = 0; n <= 200; n++)
+		sizes.push_back(n);
+	for (size_t n : {8191, 8192, 8193, 65536 + 13, (1 << 20) + 7})
+		sizes.push_back(n);
+	uint32_t seed = 1;
+	std::string bytes((1 << 20) + 7, 0);
+	for (char &b : bytes) {
+		seed = seed * 1103515245 + 12345;
+		b = char(seed >> 23);
+	}
+	for (size_t n : sizes)
+		for (size_t piece : {n + 1, size_t(7), size_t(100)}) {
+			if (n > 100000 && piece == 7)
+				continue;
+			SCOPED_TRACE("length " + std::to_string(n) + " in pieces of " + std::to_string(piece));
+			std::string s = bytes.substr(0, n);
+			use_cpu_sha1(false);
+			hashes slow = hashed(s, piece);
+			use_cpu_sha1(true);
+			hashes fast = hashed(s, piece);
+			ASSERT_EQ(hex_of(fast.sha1, 20), hex_of(slow.sha1, 20));
+			ASSERT_EQ(hex_of(fast.md5, 16), hex_of(slow.md5, 16));
+			ASSERT_EQ(fast.crc32, slow.crc32);
+		}
 }
 
 TEST(digest, padding_at_the_block_edges)
@@ -152,12 +201,12 @@ unsigned sum_by_hand(const std::string &game)
 }
 
 // A game of size bytes with an internal header at at whose checksum is the
-// game's own sum (or that plus bad).
-std::string game(size_t size, uint32_t at, unsigned char mode, unsigned bad = 0, unsigned seed = 1)
+// game's own sum (or that plus bad); its bytes varied, or all fill.
+std::string game(size_t size, uint32_t at, unsigned char mode, unsigned bad = 0, unsigned seed = 1, int fill = -1)
 {
 	std::string g(size, 0);
 	for (size_t i = 0; i < size; i++)
-		g[i] = char((i * 2654435761u + seed) >> 13);
+		g[i] = fill < 0 ? char((i * 2654435761u + seed) >> 13) : char(fill);
 	std::string title = "TEST GAME            ";
 	g.replace(at, 21, title);
 	g[at + 0x15] = char(mode);
@@ -191,6 +240,8 @@ const rom_case roms[] = {
 	{"HiROM, no header", game(0x100000, 0xFFC0, 0x21), ".sfc", 0, true, 0xFFC0, true},
 	{"HiROM with a copier header", header + game(0x100000, 0xFFC0, 0x31), ".smc", 512, true, 0xFFC0, true},
 	{"a bad sum", game(0x80000, 0x7FC0, 0x20, 1), ".sfc", 0, true, 0x7FC0, false},
+	{"every byte FF, the largest sum a KiB has", game(0x80000, 0x7FC0, 0x20, 0, 1, 0xFF), ".sfc", 0, true, 0x7FC0,
+	 true},
 	// sizes that are no power of two: the rest is mirrored
 	{"1.5 MiB, mirrored twice", game(0x180000, 0xFFC0, 0x21), ".sfc", 0, true, 0xFFC0, true},
 	{"3 MiB", game(0x300000, 0xFFC0, 0x21, 0, 7), ".sfc", 0, true, 0xFFC0, true},

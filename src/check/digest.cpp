@@ -3,8 +3,11 @@
 // page (Emscripten) -- nettle and OpenSSL have no MinGW package, libgcrypt has
 // one but no Emscripten build -- and both fit in a page each. They are not
 // used for security, only to name a file, and the tests hold them to the test
-// vectors of their standards. CRC32 is zlib's.
+// vectors of their standards. CRC32 is zlib's. Where the CPU has SHA-1's own
+// instructions, sha1_cpu.h's code takes SHA-1's blocks.
 #include "digest.h"
+
+#include "sha1_cpu.h"
 
 #include <cstring>
 
@@ -60,9 +63,11 @@ static void md5_block(uint32_t h[4], const unsigned char *b)
 #pragma GCC unroll 16
 	for (int i = 0; i < 16; i++)
 		MD5_STEP(d ^ (bb & (c ^ d)), i);
+	// G, (b AND d) OR (c AND NOT d), as a sum of its two parts, which share
+	// no bit: c AND NOT d does not wait for b, and MD5 runs a tenth faster.
 #pragma GCC unroll 16
 	for (int i = 16; i < 32; i++)
-		MD5_STEP(c ^ (d & (bb ^ c)), (5 * i + 1) % 16);
+		MD5_STEP((c & ~d) + (bb & d), (5 * i + 1) % 16);
 #pragma GCC unroll 16
 	for (int i = 32; i < 48; i++)
 		MD5_STEP(bb ^ c ^ d, (3 * i + 5) % 16);
@@ -132,26 +137,58 @@ void digest_start(digest &d)
 	d.held = 0;
 }
 
+static bool cpu_sha1_on = sha1_cpu_has();
+
+bool cpu_sha1()
+{
+	return cpu_sha1_on;
+}
+
+void use_cpu_sha1(bool on)
+{
+	cpu_sha1_on = on && sha1_cpu_has();
+}
+
+// MD5 and SHA-1 over n whole blocks at p.
+static void blocks(digest &d, const unsigned char *p, size_t n)
+{
+	if (cpu_sha1_on)
+		sha1_cpu_blocks(d.sha1, p, n);
+	for (size_t i = 0; i < n; i++) {
+		md5_block(d.md5, p + 64 * i);
+		if (!cpu_sha1_on)
+			sha1_block(d.sha1, p + 64 * i);
+	}
+}
+
+// The three sums go over the bytes a slice at a time, a slice small enough to
+// stay in the CPU's nearest cache between them: the bytes come from memory
+// once, not three times.
+const size_t slice = 8192;
+
 void digest_add(digest &d, const unsigned char *p, size_t n)
 {
-	d.crc = crc32_add(d.crc, p, n);
 	d.bytes += n;
 	if (d.held) {
 		size_t k = n < 64 - d.held ? n : 64 - d.held;
+		d.crc = crc32_add(d.crc, p, k);
 		memcpy(d.block + d.held, p, k);
 		d.held += k;
 		p += k;
 		n -= k;
 		if (d.held < 64)
 			return;
-		md5_block(d.md5, d.block);
-		sha1_block(d.sha1, d.block);
+		blocks(d, d.block, 1);
 		d.held = 0;
 	}
-	for (; n >= 64; p += 64, n -= 64) {
-		md5_block(d.md5, p);
-		sha1_block(d.sha1, p);
+	while (n >= 64) {
+		size_t k = n < slice ? n & ~size_t(63) : slice;
+		d.crc = crc32_add(d.crc, p, k);
+		blocks(d, p, k / 64);
+		p += k;
+		n -= k;
 	}
+	d.crc = crc32_add(d.crc, p, n);
 	memcpy(d.block, p, n);
 	d.held = n;
 }
@@ -174,7 +211,10 @@ hashes digest_end(digest &d)
 	}
 	for (size_t at = 0; at < end; at += 64) {
 		md5_block(d.md5, md5_tail + at);
-		sha1_block(d.sha1, sha1_tail + at);
+		if (cpu_sha1_on)
+			sha1_cpu_blocks(d.sha1, sha1_tail + at, 1);
+		else
+			sha1_block(d.sha1, sha1_tail + at);
 	}
 	hashes h;
 	h.crc32 = d.crc;

@@ -31,8 +31,15 @@ uint32_t crc32_add(uint32_t crc, const unsigned char *p, size_t n);
 uint32_t crc32_join(uint32_t a, uint32_t b, uint64_t len_b);
 
 void digest_start(digest &d);
+// Adds n bytes; their three sums are taken a slice at a time.
 void digest_add(digest &d, const unsigned char *p, size_t n);
 hashes digest_end(digest &d);
+
+// Whether SHA-1 runs on the CPU's own instructions: where the build's target
+// and the CPU have them, unless use_cpu_sha1(false) (for the tests, which
+// hold the two to each other) said otherwise.
+bool cpu_sha1();
+void use_cpu_sha1(bool on);
 
 // "8 hex digits", 32, 40: upper case, as the releases mostly write them.
 std::string hex_of(const unsigned char *p, size_t n);

@@ -26,40 +26,18 @@ bool source_size(const unsigned char *p, size_t n, uint64_t &size)
 
 // ---- Images ----
 
-patch_image image_of(const unsigned char *p, size_t n)
+// A record's write, and its place in the patch.
+struct raw {
+	patch_image::block b;
+	size_t seq;
+};
+
+// Where writes overlap, the later one wins, byte for byte: between any two
+// neighbouring edges of the writes, the latest write that covers that
+// stretch holds it. One sweep over the edges, with the writes that cover
+// the stretch in a heap by their place in the patch; all is in offset order.
+static void sweep(const std::vector<raw> &all, patch_image &img)
 {
-	patch_image img;
-	static ips_record rec;
-	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
-	r.end = n;
-	r.eof = true;
-	if (!ips_read_magic(r))
-		return img;
-	struct raw {
-		patch_image::block b;
-		size_t seq;
-	};
-	std::vector<raw> all;
-	int got;
-	while ((got = read_record(r, rec)) > 0) {
-		if (got == ips_cut)
-			break; // a cut record's claimed length is no evidence
-		if (rec.len == 0)
-			continue;
-		if (all.size() == lineup_records) {
-			img.too_many = true;
-			return img;
-		}
-		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
-			img.ines = true;
-		// The payload is in p: the reader's buffer is the file itself.
-		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
-	}
-	img.whole = got == ips_end;
-	// Where writes overlap, the later one wins, byte for byte: between any
-	// two neighbouring edges of the writes, the latest write that covers
-	// that stretch holds it. One sweep over the edges, with the writes that
-	// cover the stretch in a heap by their place in the patch.
 	std::vector<uint32_t> edges;
 	edges.reserve(2 * all.size());
 	for (const raw &x : all) {
@@ -68,7 +46,6 @@ patch_image image_of(const unsigned char *p, size_t n)
 	}
 	std::sort(edges.begin(), edges.end());
 	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-	std::sort(all.begin(), all.end(), [](const raw &a, const raw &b) { return a.b.off < b.b.off; });
 	auto earlier = [&all](size_t a, size_t b) { return all[a].seq < all[b].seq; };
 	std::vector<size_t> open; // indices into all, a heap with the latest on top
 	size_t next = 0, last_win = SIZE_MAX;
@@ -91,6 +68,49 @@ patch_image image_of(const unsigned char *p, size_t n)
 		else
 			img.blocks.push_back({from, to - from, w.p ? w.p + (from - w.off) : nullptr, w.fill});
 		last_win = win;
+	}
+}
+
+patch_image image_of(const unsigned char *p, size_t n)
+{
+	patch_image img;
+	static ips_record rec;
+	reader r = make_reader(-1, const_cast<unsigned char *>(p), n);
+	r.end = n;
+	r.eof = true;
+	if (!ips_read_magic(r))
+		return img;
+	std::vector<raw> all;
+	int got;
+	while ((got = read_record(r, rec)) > 0) {
+		if (got == ips_cut)
+			break; // a cut record's claimed length is no evidence
+		if (rec.len == 0)
+			continue;
+		if (all.size() == lineup_records) {
+			img.too_many = true;
+			return img;
+		}
+		if (!rec.is_rle && rec.off == 0 && rec.len >= 4 && memcmp(rec.payload, "NES\x1A", 4) == 0)
+			img.ines = true;
+		// The payload is in p: the reader's buffer is the file itself.
+		all.push_back({{rec.off, rec.len, rec.is_rle ? nullptr : rec.payload, rec.payload[0]}, all.size()});
+	}
+	img.whole = got == ips_end;
+	auto by_offset = [](const raw &a, const raw &b) { return a.b.off < b.b.off; };
+	if (!std::is_sorted(all.begin(), all.end(), by_offset))
+		std::sort(all.begin(), all.end(), by_offset);
+	// Most patches write each byte once: then each record is a block as it
+	// stands, and there is nothing to sweep.
+	bool apart = true;
+	for (size_t i = 1; i < all.size() && apart; i++)
+		apart = all[i - 1].b.off + all[i - 1].b.len <= all[i].b.off;
+	if (apart) {
+		img.blocks.reserve(all.size());
+		for (const raw &x : all)
+			img.blocks.push_back(x.b);
+	} else {
+		sweep(all, img);
 	}
 	for (const patch_image::block &b : img.blocks) {
 		if (!img.spans.empty() && img.spans.back().second == b.off)
@@ -135,6 +155,31 @@ static uint64_t zero_bytes(uint64_t z)
 }
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes read 8 at a time, the first lowest");
 
+// The running counts of v's set bits, byte by byte: byte b holds how many
+// of bits 0 to 8b + 7 are set, the top byte all of them.
+static uint64_t bit_sums(uint64_t v)
+{
+	uint64_t c = v - (v >> 1 & 0x5555555555555555);
+	c = (c & 0x3333333333333333) + (c >> 2 & 0x3333333333333333);
+	c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0F;
+	return c * 0x0101010101010101;
+}
+
+// The place of set bit k of v (counted from 0, below the count of them);
+// sums is bit_sums(v).
+static size_t select_bit(uint64_t v, uint64_t sums, uint64_t k)
+{
+	unsigned byte = 0;
+	while ((sums >> (8 * byte) & 0xFF) <= k)
+		byte++;
+	if (byte)
+		k -= sums >> (8 * byte - 8) & 0xFF;
+	uint64_t b = v >> (8 * byte) & 0xFF;
+	for (; k; k--)
+		b &= b - 1;
+	return 8 * byte + size_t(__builtin_ctzll(b));
+}
+
 // Calls f(i) for every stride-th byte i of p[0, len) that is no run, left
 // counting the bytes that are no run down to the next one, from one call
 // to the next. A sample walks every byte, so 64 at a time where it can:
@@ -154,16 +199,17 @@ template <typename F> static void each_sampled(const unsigned char *p, size_t le
 		}
 		uint64_t plain = ~(next | next << 1 | before);
 		before = next >> 63;
-		uint64_t n = uint64_t(__builtin_popcountll(plain));
+		uint64_t sums = bit_sums(plain), n = sums >> 56;
 		if (left >= n) {
 			left -= n;
 			continue;
 		}
-		for (; plain; plain &= plain - 1)
-			if (left-- == 0) {
-				f(i + size_t(__builtin_ctzll(plain)));
-				left = stride - 1;
-			}
+		// The sampled bytes are the plain ones left, left + stride, ... of
+		// the 64: found by their count, not by walking every plain byte.
+		uint64_t k = left;
+		for (; k < n; k += stride)
+			f(i + select_bit(plain, sums, k));
+		left = k - n;
 	}
 	for (; i < len; i++)
 		if (!in_run(p, len, i) && left-- == 0) {
@@ -344,8 +390,12 @@ agreement ups_agree(const unsigned char *p, size_t n, const patch_image &a, long
 		if (skip > beyond_ips || (out += skip) > beyond_ips)
 			break;
 		int64_t from = int64_t(out);
-		while (at < end && p[at] != 0)
-			at++, out++;
+		// A UPS of a translation holds megabytes of changed bytes: the zero
+		// that ends them is searched for, not walked to.
+		const void *zero = memchr(p + at, 0, end - at);
+		size_t stop = zero ? size_t((const unsigned char *)zero - p) : end;
+		out += stop - at;
+		at = stop;
 		int64_t to = int64_t(out);
 		at++;
 		out++;

@@ -356,6 +356,8 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 		return trouble("no-patch", say(stdout, exit_trouble, "no IPS, BPS or UPS patch in archive %s", shown_name));
 	}
 	int worst = -1;
+	// What the archive's readmes say whichever patch is judged, read once.
+	release_memo memo;
 	for (size_t k = 0; k < patches.size(); k++) {
 		const archive_file &me = inside[patches[k]];
 		if (k) {
@@ -383,7 +385,7 @@ static int check_archive(const char *name, const char *shown_name, const std::ve
 			std::vector<named_hash> named;
 			if (rom.name)
 				named = release_hashes(mine, files);
-			release_view view = read_release(mine, files);
+			release_view view = read_release(mine, files, memo);
 			view.ines = view.ines || e.ines.count;
 			status = say_verdict(with_rom_of(combine(judge(e), view), rom, me.bytes.data(), me.bytes.size(), named),
 			                     rom, named);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 // The rules, one row each: what it is, its weight, and why it weighs that.
 // Only a strong vote (3) decides a verdict; a lighter one can only stop it.
@@ -121,8 +122,11 @@ bool in_scope(const std::string &patch_path, const std::string &readme_path,
 	// Below one of those, in a folder that holds no patch of the release:
 	// the release's documents, not another patch's readme.
 	std::vector<std::string> branch(r.begin(), r.begin() + long(common) + 1);
+	// A path's folders are parts of what it says, and a release has many
+	// paths: one that does not hold the folder's name at all is not split.
+	const std::string &folder = branch.back();
 	for (const std::string &other : patch_paths)
-		if (starts_with(folders_of(other), branch))
+		if ((folder == "/" || other.find(folder) != std::string::npos) && starts_with(folders_of(other), branch))
 			return false;
 	return true;
 }
@@ -145,17 +149,27 @@ struct item {
 	bool zipped;                            // a zip: a .docx or .odt readme, read whole
 };
 
+// A file's bytes as loaded: an archive's entry where it is held, or what
+// was read from the disk into a buffer of its own, which nothing fills
+// first (a release's siblings run to megabytes).
+struct loaded {
+	std::unique_ptr<unsigned char[]> own;
+	const unsigned char *p = nullptr;
+	size_t n = 0;
+};
+
 // Reads a file whole, or false with a note's reason; one larger than cap
 // is not read, or with only_start, read up to cap.
 static bool load(const std::string &path, const std::vector<unsigned char> *held, size_t cap, bool only_start,
-                 std::vector<unsigned char> &bytes, std::string &why)
+                 loaded &bytes, std::string &why)
 {
 	if (held) {
 		if (held->size() > cap && !only_start) {
 			why = "too large to be lined up (" + size_words(held->size()) + ")";
 			return false;
 		}
-		bytes.assign(held->begin(), held->begin() + long(std::min(held->size(), cap)));
+		bytes.p = held->data();
+		bytes.n = std::min(held->size(), cap);
 		return true;
 	}
 	int fd = open_for_size(path.c_str());
@@ -174,10 +188,12 @@ static bool load(const std::string &path, const std::vector<unsigned char> *held
 		why = "too large to be lined up (" + size_words(size) + ")";
 		return false;
 	}
-	bytes.resize(size_t(std::min<uint64_t>(size, cap)));
+	bytes.n = size_t(std::min<uint64_t>(size, cap));
+	bytes.own.reset(new unsigned char[bytes.n]);
+	bytes.p = bytes.own.get();
 	size_t got = 0;
-	while (got < bytes.size()) {
-		long k = read_file(fd, bytes.data() + got, bytes.size() - got);
+	while (got < bytes.n) {
+		long k = read_file(fd, bytes.own.get() + got, bytes.n - got);
 		if (k <= 0) {
 			why = k < 0 ? std::string("cannot read it: ") + strerror(errno) : "it shrank while read";
 			close_file(fd);
@@ -235,12 +251,12 @@ static pointing opposite(pointing w)
 }
 
 // A BPS or UPS sibling: its source's size, and where its bytes line up.
-static void sibling(std::vector<vote> &votes, notes &n, const item &it, const std::vector<unsigned char> &bytes,
+static void sibling(std::vector<vote> &votes, notes &n, const item &it, const loaded &bytes,
                     const patch_image *mine, const std::string &my_stem)
 {
 	const char *kind = it.kind == release_bps ? "BPS" : "UPS";
 	uint64_t size;
-	if (!source_size(bytes.data(), bytes.size(), size)) {
+	if (!source_size(bytes.p, bytes.n, size)) {
 		n.add(it.path, std::string("a ") + kind + " patch whose header cannot be read: not used");
 		return;
 	}
@@ -256,10 +272,10 @@ static void sibling(std::vector<vote> &votes, notes &n, const item &it, const st
 		agreement at[3];
 		sample target;
 		if (it.kind == release_bps)
-			target = sample_of_bps(bytes.data(), bytes.size());
+			target = sample_of_bps(bytes.p, bytes.n);
 		for (int i = 0; i < 3; i++)
 			at[i] = it.kind == release_bps ? bps_agree(target, *mine, lineup_shifts[i])
-			                               : ups_agree(bytes.data(), bytes.size(), *mine, lineup_shifts[i]);
+			                               : ups_agree(bytes.p, bytes.n, *mine, lineup_shifts[i]);
 		// The same bytes at one shift and clearly not at the others; BPS
 		// compares bytes (32 at least), UPS the edges of the writes.
 		s = it.kind == release_bps ? unique_shift(at, 0.90, 0.60, 32) : unique_shift(at, 0.90, 0.50, 8);
@@ -393,13 +409,13 @@ static void line_up(const release_file &patch, const std::vector<item> &items, c
 	if (!any_patch)
 		return;
 	const std::string &patch_path = patch.path;
-	std::vector<unsigned char> my_bytes;
+	loaded my_bytes;
 	patch_image mine;
 	sample mine_sample; // found once, for the first IPS beside it
 	bool lined = false, sampled = false;
 	std::string why;
 	if (load(patch_path, patch.bytes, patch_cap, false, my_bytes, why)) {
-		mine = image_of(my_bytes.data(), my_bytes.size());
+		mine = image_of(my_bytes.p, my_bytes.n);
 		ines = mine.ines;
 		lined = !mine.blocks.empty();
 		if (mine.too_many)
@@ -410,7 +426,7 @@ static void line_up(const release_file &patch, const std::vector<item> &items, c
 	std::string my_stem = name_letters(stem_of(names[0]));
 
 	for (const item &it : items) {
-		std::vector<unsigned char> bytes;
+		loaded bytes;
 		if (it.kind == release_other)
 			continue;
 		if (it.kind == release_xdelta) {
@@ -426,7 +442,7 @@ static void line_up(const release_file &patch, const std::vector<item> &items, c
 		if (it.kind == release_ips && !sampled)
 			mine_sample = sample_of(mine), sampled = true;
 		if (it.kind == release_ips) {
-			patch_image other = image_of(bytes.data(), bytes.size());
+			patch_image other = image_of(bytes.p, bytes.n);
 			twin_outcome t = twin(votes, it, mine_sample, mine, other);
 			if (twin_name && file_part(it.path) == *twin_name && named == twin_unknown) {
 				// Each writes nearly all its bytes where the other writes
@@ -452,7 +468,38 @@ release_view read_release(const std::string &patch_path, const std::vector<std::
 	return read_release(release_file{patch_path, nullptr, ""}, on_disk);
 }
 
-release_view read_release(const release_file &patch, const std::vector<release_file> &files)
+// Whether a readme's bytes are text (of a document in a zip, or plain), and
+// where want_text, that text into text; kept in the memo for an archive's
+// entry (held), as each of its patches asks again.
+static bool text_in(release_memo *memo, const std::vector<unsigned char> *held, const loaded &bytes, bool want_text,
+                    std::string &text)
+{
+	auto tell = [&](std::string &into) {
+		return document_text(bytes.p, bytes.n, into) ||
+		       (want_text ? readme_text(bytes.p, bytes.n, into) : is_readme_text(bytes.p, bytes.n));
+	};
+	if (!memo || !held)
+		return tell(text);
+	release_memo::text &t = memo->texts[held];
+	if (!t.known || (want_text && t.is_text && !t.read)) {
+		std::string got;
+		t.is_text = tell(got);
+		t.known = true;
+		if (want_text && t.is_text && memo->bytes + got.size() <= memo_most) {
+			memo->bytes += got.size();
+			t.utf8 = std::move(got);
+			t.read = true;
+		} else if (want_text) {
+			text = std::move(got);
+			return t.is_text;
+		}
+	}
+	if (want_text && t.read)
+		text = t.utf8;
+	return t.is_text;
+}
+
+static release_view read_with(const release_file &patch, const std::vector<release_file> &files, release_memo *memo)
 {
 	release_view v;
 	notes n;
@@ -553,7 +600,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 
 	std::string why;
 	for (const item &it : items) {
-		std::vector<unsigned char> bytes;
+		loaded bytes;
 		std::string text;
 		if (it.kind != release_other)
 			continue;
@@ -564,8 +611,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		bool scope = in_scope(patch_path, it.path, paths);
 		if (!load(it.path, it.held, it.zipped ? size_t(entry_most) : text_cap, !it.zipped, bytes, why))
 			n.add(it.path, why + ": not used");
-		else if (!document_text(bytes.data(), bytes.size(), text) &&
-		         !(scope ? readme_text(bytes.data(), bytes.size(), text) : is_readme_text(bytes.data(), bytes.size())))
+		else if (!text_in(memo, it.held, bytes, scope, text))
 			n.add(it.path, "not text, nor an IPS, BPS or UPS patch: not used");
 		else if (!scope)
 			n.add(it.path, "in the folder of other patches: not read for this one");
@@ -576,6 +622,16 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 	n.take(lined_notes);
 	n.into(v.notes);
 	return v;
+}
+
+release_view read_release(const release_file &patch, const std::vector<release_file> &files)
+{
+	return read_with(patch, files, nullptr);
+}
+
+release_view read_release(const release_file &patch, const std::vector<release_file> &files, release_memo &memo)
+{
+	return read_with(patch, files, &memo);
 }
 
 // ---- Weighing it all ----

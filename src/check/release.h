@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,23 @@ struct release_file {
 	std::string unread;                             // why an entry's bytes could not be had, or empty
 };
 release_view read_release(const release_file &patch, const std::vector<release_file> &files);
+
+// What the readmes of one archive say whichever of its patches is judged:
+// whether each is text, and its text, told once for all of them, by the
+// address of the entry's bytes (which must outlive it). Up to memo_most
+// bytes of text are kept in all; the rest is read again each time.
+struct release_memo {
+	struct text {
+		bool known = false; // whether it is text has been told
+		bool is_text = false;
+		bool read = false; // utf8 holds the text
+		std::string utf8;
+	};
+	std::map<const std::vector<unsigned char> *, text> texts;
+	size_t bytes = 0;
+};
+const size_t memo_most = 4u << 20;
+release_view read_release(const release_file &patch, const std::vector<release_file> &files, release_memo &memo);
 
 // The verdict of the bytes and of the release together, with every clue:
 // any disagreement is "cannot tell"; strong votes decide unless the bytes

@@ -27,6 +27,25 @@ static uint32_t skip_of(uint64_t size, bool is_nes, const unsigned char *head, s
 	return size % kib == header_size ? header_size : 0;
 }
 
+// The sum of n bytes, at most a KiB: eight at a time in four 16-bit lanes,
+// each taking two bytes a word (a byte at a time cost an eighth of the
+// instructions of hashing the ROM). 128 words fill a lane to at most 65,280.
+static uint32_t byte_sum(const unsigned char *p, size_t n)
+{
+	const uint64_t odd = 0x00FF00FF00FF00FF;
+	uint64_t lanes = 0;
+	size_t i = 0;
+	for (; i + 8 <= n && i < 1024; i += 8) {
+		uint64_t x;
+		memcpy(&x, p + i, 8);
+		lanes += (x & odd) + (x >> 8 & odd);
+	}
+	uint32_t sum = uint32_t((lanes & 0xFFFF) + (lanes >> 16 & 0xFFFF) + (lanes >> 32 & 0xFFFF) + (lanes >> 48));
+	for (; i < n; i++)
+		sum += p[i];
+	return sum;
+}
+
 static uint64_t largest_power(uint64_t n)
 {
 	uint64_t p = 1;
@@ -137,10 +156,7 @@ bool read_rom(int fd, uint64_t size, bool is_nes, rom_identity &id, std::vector<
 					k = n - i;
 				if (g % kib == 0)
 					block_sums.push_back(0);
-				uint32_t sum = 0;
-				for (size_t j = 0; j < k; j++)
-					sum += p[i + j];
-				block_sums.back() += sum;
+				block_sums.back() += byte_sum(p + i, k);
 				i += k;
 			}
 			for (int k = 0; k < n_places; k++) {
