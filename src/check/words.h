@@ -1,7 +1,11 @@
 // The checker's vocabulary: the words with which readmes and file names
-// say which ROM a patch is for, as data, for each language. The readme's
-// sentence engine (readme.cpp) and the name reader (names.cpp) read only
-// these tables: a word or a language is added here, never in their code.
+// say which ROM a patch is for, as data, for each language. Each
+// language's words are a file of src/check/words/, of which the build
+// makes the table languages (cmake/words.cmake); the parts a word may
+// play are the word sets of struct language below, and nowhere else. The
+// readme's sentence engine (readme.cpp) and the name reader (names.cpp)
+// read only these tables: a word or a language is added in its file,
+// never in their code.
 #ifndef WORDS_H
 #define WORDS_H
 
@@ -25,8 +29,10 @@ template <size_t N> constexpr word_set set_of(const char *const (&w)[N])
 // written folded: lower case, accents kept. In a spaced language each is
 // a whole word of the sentence; in Japanese, a run of its text.
 struct language {
-	const char *name;
-	bool spaced;
+	const char *name = "";
+	bool spaced = true;
+	bool fallback = false;  // the language of a text whose words tell none
+	word_set words;         // common words of the language's sentences: they tell it, and play no part
 	word_set header;        // the copier header: "header", "cabecera", "ヘッダ"
 	word_set with;          // before a header: "with", "con", "avec"; in Japanese, after it: 付き, あり
 	word_set with_about;    // "trouble with", "to do with": a "with" that is not the ROM's
@@ -46,9 +52,12 @@ struct language {
 	word_set guesses;       // probably, may: a guess is no statement
 	word_set neutrals;      // whether, both: either way, so no way
 	word_set conditions;    // if, when, si, wenn; 場合, なら
+	word_set unlesses;      // unless, except: the condition that must hold, said the other way
+	word_set elses;         // or, otherwise, else, sonst: after an order, what happens when it is not followed
 	word_set instructions;  // must, should, use, apply: the main clause of a condition tells
 	word_set leads;         // what may come before an order in its clause: "please", "you must"
 	word_set removals;      // remove, delete: an order to remove the header says without
+	word_set removes_it;    // a removal that holds its object: quítala, rimuovila
 	word_set phrasal;       // removals only with a particle after them: "take the header off"
 	word_set particles_off; // that particle: off, out, away
 	word_set pronouns;      // what stands for the header after a removal: "remove it"
@@ -71,6 +80,12 @@ struct language {
 	word_set header_parts;  // "header checksum": a part of another header
 	word_set turns;         // but, however: a clause ends there
 	word_set ands;          // and: a negation before it does not reach past it
+	word_set databases;     // No-Intro: a set whose dumps have no header, so a ROM of it is one without
+	word_set copiers;       // Magicom, SWC: a copier, whose format or image is a ROM with the header
+	word_set formats;       // format, image: what a copier's name before it makes a ROM with the header
+	word_set compounds;     // in Japanese, a run that holds a word of with or without and is neither: 有無
+	word_set yes;           // the answer to a key: "Unheadered ROM: no"
+	word_set no;
 };
 
 struct language_list {
