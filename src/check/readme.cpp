@@ -148,14 +148,17 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 	return false;
 }
 
-// What a word of a spaced language does in a sentence: one bit for each
-// list of the vocabulary it is in, of any language.
+// What a word of a spaced language does in a sentence of one language:
+// one bit for each list of that language's vocabulary it is in. A word
+// means what it means in the language of its sentence only: Spanish "se"
+// is no Portuguese "if".
 enum part : unsigned {
 	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation,
 	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
-	p_turn, p_and, p_mark_with, p_mark_without,
+	p_turn, p_and, p_word, p_removes_it, p_unless, p_else, p_database, p_copier, p_format, p_yes, p_no,
+	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
 const word_set language::*const lists[] = {
@@ -167,27 +170,50 @@ const word_set language::*const lists[] = {
 	&language::additions, &language::removed, &language::thanks, &language::history, &language::general,
 	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
-	&language::turns, &language::ands,
+	&language::turns, &language::ands, &language::words, &language::removes_it, &language::unlesses,
+	&language::elses, &language::databases, &language::copiers, &language::formats, &language::yes,
+	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
 
-uint64_t parts_of_word(string_view w)
+// The spaced languages, each by its place among them.
+const std::vector<const language *> &spaced()
+{
+	static const std::vector<const language *> all = [] {
+		std::vector<const language *> v;
+		for (const language &l : languages)
+			if (l.spaced)
+				v.push_back(&l);
+		return v;
+	}();
+	return all;
+}
+
+// The parts of a word in each spaced language (by its place in spaced()),
+// or null for a word of none.
+const uint64_t *parts_by_language(string_view w)
 {
 	// Keyed by views of the vocabulary's own strings: a word of the text is
 	// looked up without a copy.
-	static const std::unordered_map<string_view, uint64_t> table = [] {
-		std::unordered_map<string_view, uint64_t> t;
-		for (const language &l : languages) {
-			if (!l.spaced)
-				continue;
+	static const std::unordered_map<string_view, std::vector<uint64_t>> table = [] {
+		std::unordered_map<string_view, std::vector<uint64_t>> t;
+		const auto &ls = spaced();
+		for (size_t li = 0; li < ls.size(); li++)
 			for (size_t k = 0; k < sizeof lists / sizeof *lists; k++)
-				for (const char *word : l.*lists[k])
-					t[word] |= uint64_t(1) << k;
-		}
+				for (const char *word : ls[li]->*lists[k]) {
+					std::vector<uint64_t> &v = t[word];
+					v.resize(ls.size());
+					v[li] |= uint64_t(1) << k;
+				}
 		return t;
 	}();
 	auto it = table.find(w);
-	uint64_t parts = it == table.end() ? 0 : it->second;
+	return it == table.end() ? nullptr : it->second.data();
+}
+
+// The marker a word is, in any language: "unheadered", "headered".
+uint64_t marks_of_word(string_view w)
+{
 	// A misspelt marker holds "he"; where every marker holds an "h" too,
 	// as they do, a word without one is passed over unread.
 	static const bool markers_h = [] {
@@ -198,13 +224,9 @@ uint64_t parts_of_word(string_view w)
 		return true;
 	}();
 	if (markers_h && w.find('h') == string_view::npos)
-		return parts;
+		return 0;
 	pointing m = marker_way(w);
-	if (m == points_with)
-		parts |= uint64_t(1) << p_mark_with;
-	else if (m == points_without)
-		parts |= uint64_t(1) << p_mark_without;
-	return parts;
+	return m == points_with ? uint64_t(1) << p_mark_with : m == points_without ? uint64_t(1) << p_mark_without : 0;
 }
 
 // The Japanese words, the one language written without spaces.
@@ -226,7 +248,9 @@ const language &japanese()
 struct tok {
 	uint32_t b, e;
 	char kind; // 'w', 'p' or 'j'
-	uint64_t parts;
+	uint64_t parts; // in the language it is read in (with its marker's)
+	const uint64_t *by_language; // its parts in each, or null
+	uint64_t marks;
 };
 
 std::vector<tok> tokenize(const string &f)
@@ -256,22 +280,65 @@ std::vector<tok> tokenize(const string &f)
 				if (k < n && f[k] == 'o' && (k + 1 >= n || !latin_letter(f, k + 1)))
 					k++;
 			}
-			t.push_back({uint32_t(i), uint32_t(k), 'w', parts_of_word(string_view(f).substr(i, k - i))});
+			string_view w = string_view(f).substr(i, k - i);
+			uint64_t marks = marks_of_word(w);
+			t.push_back({uint32_t(i), uint32_t(k), 'w', marks, parts_by_language(w), marks});
 			i = k;
 		} else if (c == ' ') {
 			i++;
 		} else if (static_cast<unsigned char>(c) < 0x80) {
-			t.push_back({uint32_t(i), uint32_t(i + 1), 'p', 0});
+			t.push_back({uint32_t(i), uint32_t(i + 1), 'p', 0, nullptr, 0});
 			i++;
 		} else {
 			size_t k = i + 1;
 			while (k < n && (static_cast<unsigned char>(f[k]) & 0xC0) == 0x80)
 				k++;
-			t.push_back({uint32_t(i), uint32_t(k), 'j', 0});
+			t.push_back({uint32_t(i), uint32_t(k), 'j', 0, nullptr, 0});
 			i = k;
 		}
 	}
 	return t;
+}
+
+// How many words of each spaced language the tokens [from, to) hold.
+void count_languages(const std::vector<tok> &t, size_t from, size_t to, std::vector<unsigned> &n)
+{
+	n.resize(spaced().size());
+	for (size_t i = from; i < to && i < t.size(); i++)
+		if (const uint64_t *p = t[i].by_language)
+			for (size_t l = 0; l < n.size(); l++)
+				n[l] += p[l] != 0;
+}
+
+// The language of which the counts hold the most words, by at least lead
+// more than any other; otherwise when none does.
+size_t most_of(const std::vector<unsigned> &n, unsigned lead, size_t otherwise)
+{
+	size_t best = otherwise;
+	unsigned top = 0, second = 0;
+	for (size_t l = 0; l < n.size(); l++)
+		if (n[l] > top)
+			second = top, top = n[l], best = l;
+		else if (n[l] > second)
+			second = n[l];
+	return top >= second + lead ? best : otherwise;
+}
+
+// The language of a text whose words tell none.
+size_t fallback_language()
+{
+	const auto &ls = spaced();
+	for (size_t l = 0; l < ls.size(); l++)
+		if (ls[l]->fallback)
+			return l;
+	return 0;
+}
+
+// Reads the tokens [from, to) as words of the language l.
+void read_as(std::vector<tok> &t, size_t from, size_t to, size_t l)
+{
+	for (size_t i = from; i < to && i < t.size(); i++)
+		t[i].parts = t[i].marks | (t[i].by_language ? t[i].by_language[l] : 0);
 }
 
 struct sentence {
@@ -1157,7 +1224,34 @@ struct reading {
 	const std::vector<name_info> &names;
 	std::vector<statement> out;
 	std::map<string, int> seen;
+	size_t lang = 0; // the language of the piece read, where a sentence's words do not tell
 };
+
+// A clause whose words are of another language than its sentence's by
+// this many more is read in its own: "Use a headered ROM, si no, no
+// funcionará".
+const unsigned clause_lead = 2;
+
+// Reads each token of a sentence in its language: the sentence's, told by
+// its words (the piece's where they do not tell), or its clause's.
+void read_languages(sentence &x, size_t otherwise)
+{
+	std::vector<unsigned> n;
+	count_languages(x.t, 0, x.t.size(), n);
+	size_t lang = most_of(n, 1, otherwise);
+	read_as(x.t, 0, x.t.size(), lang);
+	for (size_t from = 0; from < x.t.size();) {
+		size_t to = from;
+		while (to < x.t.size() && !x.boundary(to))
+			to++;
+		std::fill(n.begin(), n.end(), 0);
+		count_languages(x.t, from, to, n);
+		size_t own = most_of(n, clause_lead, lang);
+		if (own != lang)
+			read_as(x.t, from, to, own);
+		from = to + 1;
+	}
+}
 
 // How many statements of one reading (way, kind, ties) are kept, and how
 // many in all: repeats add nothing, and a text of millions of them must
@@ -1180,6 +1274,7 @@ void read_sentence(string_view s, reading &r)
 	if (!maybe)
 		return;
 	x.t = tokenize(f);
+	read_languages(x, r.lang);
 	x.in_if.assign(x.t.size(), 0);
 	std::vector<cue> cues;
 	word_cues(x, cues);
@@ -1617,6 +1712,7 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		infos.push_back({f.f, parts_of(f.f)});
 	}
 	reading r{infos, {}, {}};
+	std::vector<string> units;
 	string unit;
 	int unit_named = -1; // the patch the piece names, if any
 	bool after_table = false;
@@ -1650,7 +1746,8 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		if (l.empty() || separator(l) || after_table || table || list_item(l) || key_line(l) ||
 		    names_line(l, infos) || condition_line(l) || (named >= 0 && unit_named >= 0 && named != unit_named) ||
 		    unit.size() > unit_max) {
-			read_unit(unit, r);
+			if (!unit.empty())
+				units.push_back(std::move(unit));
 			unit.clear();
 			unit_named = -1;
 		}
@@ -1664,7 +1761,22 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 			unit += ' ';
 		unit.append(l);
 	}
-	read_unit(unit, r);
+	if (!unit.empty())
+		units.push_back(std::move(unit));
+	// The language of each piece, by its words, or the text's where they
+	// do not tell: "Header: none" is read in the language around it.
+	std::vector<std::vector<unsigned>> counts(units.size());
+	std::vector<unsigned> all(spaced().size(), 0);
+	for (size_t u = 0; u < units.size(); u++) {
+		count_languages(tokenize(fold(units[u]).f), 0, SIZE_MAX, counts[u]);
+		for (size_t l = 0; l < all.size(); l++)
+			all[l] += counts[u][l];
+	}
+	size_t text_lang = most_of(all, 1, fallback_language());
+	for (size_t u = 0; u < units.size(); u++) {
+		r.lang = most_of(counts[u], 1, text_lang);
+		read_unit(units[u], r);
+	}
 	return std::move(r.out);
 }
 
