@@ -341,11 +341,16 @@ void read_as(std::vector<tok> &t, size_t from, size_t to, size_t l)
 		t[i].parts = t[i].marks | (t[i].by_language ? t[i].by_language[l] : 0);
 }
 
+// What part of its sentence a token is in: the main clause, an if-clause,
+// an unless-clause (its condition is the one that must not hold), or the
+// consequence of an order not followed.
+enum : char { in_main, in_if_clause, in_unless, in_else };
+
 struct sentence {
 	string_view s; // the sentence, whitespace collapsed
 	folded fd;
 	std::vector<tok> t;
-	std::vector<char> in_if; // each token: inside an if-clause
+	std::vector<char> in_if; // each token: inside an if-clause (in_if_clause, in_unless) or a consequence (in_else)
 
 	string_view text(size_t i) const
 	{
@@ -707,6 +712,54 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 	}
 }
 
+// Whether any token of [from, to) is of the part.
+bool any_part(const sentence &x, size_t from, size_t to, part p)
+{
+	for (size_t i = from; i < to && i < x.t.size(); i++)
+		if (x.is(i, p))
+			return true;
+	return false;
+}
+
+// What happens when an order is not followed, brought in by "or",
+// "otherwise", "sonst", "si no": "Use an unheadered ROM or it will not
+// work", "This needs a headered ROM and will not work otherwise". Its
+// negation and its failure are the order's reason, not its turn: the
+// tokens are marked in_else, which the order's clause does not read. A
+// span that names a header itself ("headered or unheadered") is none.
+void mark_consequences(sentence &x)
+{
+	size_t n = x.t.size();
+	auto ends = [&](size_t k) {
+		return k >= n || x.punct(k, '.') || x.punct(k, ';') || x.punct(k, '!') || x.punct(k, '?') ||
+		       x.punct(k, ')') || (x.t[k].kind == 'j' && x.text(k) == "。");
+	};
+	auto said = [&](size_t from, size_t to) {
+		return !any_part(x, from, to, p_header) && !any_part(x, from, to, p_mark_with) &&
+		       !any_part(x, from, to, p_mark_without) &&
+		       (any_part(x, from, to, p_negation) || any_part(x, from, to, p_failure));
+	};
+	for (size_t i = 1; i < n; i++) {
+		if (x.in_if[i] || !x.is(i, p_else))
+			continue;
+		size_t from = i, to = i + 1;
+		if (x.boundary(i + 1) && !x.punct(i + 1, ',')) {
+			// "... and will not work otherwise."
+			while (from > 0 && !x.boundary(from - 1) && !x.is(from - 1, p_and) && !x.in_if[from - 1])
+				from--;
+		} else {
+			while (!ends(to))
+				to++;
+		}
+		if (from == 0 || !said(from, to))
+			continue;
+		for (size_t k = from; k < to; k++)
+			if (!x.in_if[k])
+				x.in_if[k] = in_else;
+		i = to;
+	}
+}
+
 // The if-clauses of a sentence: "if", "when" or "unless" up to the end of
 // its clause; in Japanese, the clause before 場合, なら, たら, れば.
 bool mark_conditions(sentence &x)
@@ -716,7 +769,8 @@ bool mark_conditions(sentence &x)
 	bool any = false;
 	const string &f = x.fd.f;
 	for (size_t i = 0; i < n; i++) {
-		if (x.is(i, p_condition)) {
+		if (x.is(i, p_condition) || x.is(i, p_unless)) {
+			char kind = x.is(i, p_unless) ? in_unless : in_if_clause;
 			int depth = 0;
 			size_t k = i;
 			for (; k < n; k++) {
@@ -739,7 +793,7 @@ bool mark_conditions(sentence &x)
 						break;
 					}
 			for (size_t a = i; a < k; a++)
-				x.in_if[a] = 1;
+				x.in_if[a] = kind;
 			any = true;
 			i = k;
 			continue;
@@ -756,10 +810,11 @@ bool mark_conditions(sentence &x)
 			       !x.punct(k - 1, '(') && !x.punct(k - 1, ','))
 				k--;
 			for (; k <= i + 1 && k < n; k++)
-				x.in_if[k] = 1;
+				x.in_if[k] = in_if_clause;
 			any = true;
 		}
 	}
+	mark_consequences(x);
 	return any;
 }
 
@@ -1069,7 +1124,9 @@ bool neutral(const sentence &x)
 		if (x.is(i, p_or) && (headerish(x, i - 1) || headerish(x, i - 2)) &&
 		    (headerish(x, i + 1) || headerish(x, i + 2)))
 			return true;
-		if (x.is(i, p_or) && (x.is(i + 1, p_negation) || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
+		// "with a header or not", "or no header"; not "or it will not work".
+		bool or_not = x.is(i + 1, p_negation) && (x.boundary(i + 2) || headerish(x, i + 2) || headerish(x, i + 3));
+		if (x.is(i, p_or) && (or_not || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
 		                        (x.is(i - 1, p_without) && x.is(i + 1, p_with))))
 			return true;
 	}
@@ -1308,6 +1365,10 @@ void read_sentence(string_view s, reading &r)
 			if (c.size)
 				continue;
 			pointing w = reading_of(x, c, names_one);
+			// "It only boots unless your ROM has a header": the ROM it
+			// boots with is the other.
+			if (x.in_if[c.first] == in_unless)
+				w = opposite(w);
 			if (w == points_neither)
 				continue;
 			bool remove = main_verb(x, p_removal), add = main_verb(x, p_addition);
@@ -1317,7 +1378,8 @@ void read_sentence(string_view s, reading &r)
 				votes.push_back({points_with, false, c.first, c.last, c.verb});
 			else if (!remove && !add && instruction && !ties(x, r.names, true).empty())
 				votes.push_back({w, false, c.first, c.last, c.verb}), tied_by_condition = true;
-			else if (!remove && !add && !instruction && outcome(x) != points_neither)
+			else if (!remove && !add && (!instruction || x.in_if[c.first] == in_unless) &&
+			         outcome(x) != points_neither)
 				// "It won't work if your ROM has a header": for the ROM without.
 				votes.push_back({outcome(x) == points_with ? w : opposite(w), false, c.first, c.last, c.verb});
 			continue;
@@ -1673,7 +1735,7 @@ bool condition_line(string_view l)
 	for (char &c : w)
 		c = char(tolower(static_cast<unsigned char>(c)));
 	for (const language &lang : languages)
-		if (lang.spaced && in_set(w, lang.conditions))
+		if (lang.spaced && (in_set(w, lang.conditions) || in_set(w, lang.unlesses)))
 			return true;
 	return false;
 }
