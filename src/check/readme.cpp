@@ -157,7 +157,7 @@ enum part : unsigned {
 	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
-	p_turn, p_and, p_word, p_removes_it, p_unless, p_else, p_database, p_copier, p_format, p_yes, p_no,
+	p_turn, p_and, p_word, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -171,7 +171,7 @@ const word_set language::*const lists[] = {
 	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
 	&language::turns, &language::ands, &language::words, &language::removes_it, &language::unlesses,
-	&language::elses, &language::databases, &language::copiers, &language::formats, &language::yes,
+	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats, &language::yes,
 	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
@@ -305,9 +305,15 @@ void count_languages(const std::vector<tok> &t, size_t from, size_t to, std::vec
 {
 	n.resize(spaced().size());
 	for (size_t i = from; i < to && i < t.size(); i++)
-		if (const uint64_t *p = t[i].by_language)
+		if (const uint64_t *p = t[i].by_language) {
+			// A word of every language ("ROM", "header") tells none.
+			size_t in = 0;
 			for (size_t l = 0; l < n.size(); l++)
-				n[l] += p[l] != 0;
+				in += p[l] != 0;
+			if (in < n.size())
+				for (size_t l = 0; l < n.size(); l++)
+					n[l] += p[l] != 0;
+		}
 }
 
 // The language of which the counts hold the most words, by at least lead
@@ -450,6 +456,26 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 			cues.push_back({points_without, false, i, i, false});
 			continue;
 		}
+		// "the No-Intro ROM": a set whose dumps have no header.
+		if (x.is(i, p_database)) {
+			cues.push_back({points_without, false, i, i, false});
+			continue;
+		}
+		// "in SMC format", "a Super Magicom image", "au format SWC": a
+		// copier's file, which holds its header.
+		if (x.is(i, p_copier) && (x.is(i, p_format) || x.is(i + 1, p_format) || (i > 0 && x.is(i - 1, p_format)) ||
+		                          (i > 1 && x.is(i - 2, p_format) && x.is(i - 1, p_mods)) ||
+		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
+			size_t first = i, last = i;
+			if (x.is(i, p_format))
+				;
+			else if (x.is(i + 1, p_format) || x.is(i + 1, p_rom))
+				last = i + 1;
+			else
+				first = x.is(i - 1, p_format) ? i - 1 : i - 2;
+			cues.push_back({points_with, false, first, last, false});
+			continue;
+		}
 		if (x.is(i, p_mark_with)) {
 			// "un headered", "non headered"
 			bool un = i > 0 && x.in(i - 1, name_negations) && !x.is(i - 1, p_with);
@@ -461,8 +487,9 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		if (x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
 		    (i > 1 && x.is(i - 2, p_other_header) && x.is(i - 1, p_mods)))
 			continue;
-		// "Header: None", as a ROM tool lists it.
-		if (x.punct(i + 1, ':')) {
+		// "Header: None", as a ROM tool lists it; not "ROM without header:
+		// no", whose key is a state.
+		if (x.punct(i + 1, ':') && !(i > 0 && (x.is(i - 1, p_with) || x.is(i - 1, p_without) || x.is(i - 1, p_none)))) {
 			size_t v = i + 2 + x.punct(i + 2, '<');
 			bool footnote = x.punct(v + 1, '*') || (x.punct(v + 1, '(') && x.punct(v + 2, '*'));
 			if (!footnote && x.in(v, header_none))
@@ -549,6 +576,10 @@ void japanese_cues(const sentence &x, std::vector<cue> &cues)
 		if (other)
 			continue;
 		bool particle = take_any(f, p, ja.particles);
+		// ヘッダの有無: whether it has one, which says neither.
+		size_t q = p;
+		if (take_any(f, q, ja.compounds))
+			continue;
 		pointing way = points_neither;
 		bool verb = false;
 		auto near = [&](size_t from, size_t bytes, const word_set &s, size_t &end) {
@@ -840,7 +871,7 @@ bool main_verb(const sentence &x, part verbs)
 	for (size_t i = 0; i < x.t.size(); i++) {
 		if (x.in_if[i] || !x.is(i, verbs))
 			continue;
-		if (x.boundary(i + 1))
+		if (x.boundary(i + 1) || (!add && x.is(i, p_removes_it)))
 			return true;
 		for (size_t k = i + 1; k < x.t.size() && k <= i + 6 && !x.boundary(k); k++) {
 			if (x.is(k, p_header) || x.is(k, p_pronoun) ||
@@ -880,7 +911,8 @@ pointing order(const sentence &x)
 			continue;
 		size_t from, to;
 		x.clause(i, i, from, to);
-		bool object = false;
+		// "quítala": the verb holds its object, the header the sentence names.
+		bool object = header && x.is(i, p_removes_it);
 		for (size_t k = i + 1; k < to && k <= i + 6; k++) {
 			object |= x.is(k, p_header) || (header && x.is(k, p_pronoun));
 			if (x.is(k, p_mark_with) || x.is(k, p_mark_without))
@@ -1144,6 +1176,25 @@ bool thanks(const sentence &x)
 	return any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
 }
 
+// "Unheadered ROM: no", "Header removed: yes": a key that is itself a
+// state, and its answer. A "no" turns what the key's cues say; a key of
+// the header word alone ("Header: none") is read by word_cues.
+void answer_key(const sentence &x, std::vector<cue> &cues)
+{
+	size_t n = x.t.size(), colon = 0;
+	while (colon < n && colon < 8 && !x.punct(colon, ':'))
+		colon++;
+	if (colon == 0 || colon >= n || colon >= 8)
+		return;
+	size_t v = colon + 1;
+	bool yes = x.is(v, p_yes), no = x.is(v, p_no);
+	if (yes == no || !(v + 1 >= n || x.boundary(v + 1)))
+		return;
+	for (cue &c : cues)
+		if (c.last < colon && no)
+			c.way = opposite(c.way);
+}
+
 // ---- Ties: which of the release's patches a statement names ----
 
 struct name_info {
@@ -1325,7 +1376,8 @@ void read_sentence(string_view s, reading &r)
 	// they are passed over before they are read word by word.
 	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos;
 	for (const language &l : languages)
-		maybe = maybe || any_in(f, 0, f.size(), l.header);
+		maybe = maybe || any_in(f, 0, f.size(), l.header) || any_in(f, 0, f.size(), l.databases) ||
+		        any_in(f, 0, f.size(), l.copiers);
 	for (size_t i = 0; !maybe && i < f.size(); i++)
 		maybe = digit(f[i]);
 	if (!maybe)
@@ -1337,6 +1389,7 @@ void read_sentence(string_view s, reading &r)
 	word_cues(x, cues);
 	japanese_cues(x, cues);
 	size_cues(x, cues);
+	answer_key(x, cues);
 	bool conditional = mark_conditions(x);
 	pointing ordered = points_neither;
 	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first]; })) {

@@ -81,7 +81,8 @@ struct language {
 	word_set turns;         // but, however: a clause ends there
 	word_set ands;          // and: a negation before it does not reach past it
 	word_set databases;     // No-Intro: a set whose dumps have no header, so a ROM of it is one without
-	word_set copiers;       // Magicom, SWC: a copier, whose format or image is a ROM with the header
+	word_set copiers;       // SMC, SWC: a copier, whose format is a ROM with the header
+	word_set copier_names;  // Magicom, SWC: a copier whose image is so too (not SMC, also a file's ending)
 	word_set formats;       // format, image: what a copier's name before it makes a ROM with the header
 	word_set compounds;     // in Japanese, a run that holds a word of with or without and is neither: 有無
 	word_set yes;           // the answer to a key: "Unheadered ROM: no"
