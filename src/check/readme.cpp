@@ -157,7 +157,7 @@ enum part : unsigned {
 	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
-	p_turn, p_and, p_word, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format, p_yes, p_no,
+	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -170,7 +170,7 @@ const word_set language::*const lists[] = {
 	&language::additions, &language::removed, &language::thanks, &language::history, &language::general,
 	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
-	&language::turns, &language::ands, &language::words, &language::removes_it, &language::unlesses,
+	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
 	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats, &language::yes,
 	&language::no,
 };
@@ -484,7 +484,10 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		}
 		if (!x.is(i, p_header))
 			continue;
-		if (x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
+		// "the header of the font file"
+		bool of_thing = x.is(i + 1, p_of) && (x.is(i + 2, p_thing) || (x.is(i + 2, p_mods) && x.is(i + 3, p_thing)) ||
+		                                       (x.is(i + 2, p_mods) && x.is(i + 3, p_mods) && x.is(i + 4, p_thing)));
+		if (of_thing || x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
 		    (i > 1 && x.is(i - 2, p_other_header) && x.is(i - 1, p_mods)))
 			continue;
 		// "Header: None", as a ROM tool lists it; not "ROM without header:
@@ -573,6 +576,13 @@ void japanese_cues(const sentence &x, std::vector<cue> &cues)
 		// 画面のヘッダ: a header of the game's data, not the copier's.
 		for (string_view w : ja.other_headers)
 			other |= k >= w.size() && at(f, k - w.size(), w);
+		// フォントファイルにはヘッダ: another thing's header, in a
+		// sentence that names no ROM before it.
+		size_t back = k > 90 ? k - 90 : 0;
+		size_t stop = f.rfind("。", k);
+		back = stop != string::npos && stop > back ? stop : back;
+		if (any_in(f, back, k, ja.things) && !any_in(f, back, k, ja.rom))
+			continue;
 		if (other)
 			continue;
 		bool particle = take_any(f, p, ja.particles);
@@ -1060,15 +1070,44 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 			else
 				return points_neither; // "I did not test it on an unheadered ROM": unclear
 		}
+	// "The font file has a header", "the MSU-1 pack comes with one": what
+	// has the header is another thing, not the ROM (nor a patch, whose
+	// ROM it would be: "the music patch needs one with a header").
+	bool thing = false, rom = false, header = false;
+	for (size_t k = c.first; k <= c.last; k++)
+		header |= x.is(k, p_header);
+	for (size_t k = c.first; header && k > from && !x.is(k - 1, p_and); k--)
+		// A word of both ("file") is neither the ROM nor a patch.
+		thing |= x.is(k - 1, p_thing), rom |= x.is(k - 1, p_rom) != x.is(k - 1, p_file);
+	if (thing && !rom)
+		return points_neither;
 	// After it, a negation of what the ROM does: "headered ROMs will not
-	// work", "are not supported".
-	for (size_t k = c.last + 1; k < to; k++)
-		if (x.is(k, p_negation) && x.in_if[k] == x.in_if[c.first])
-			for (size_t a = k + 1; a < to && a <= k + 3; a++)
-				if (x.is(a, p_act)) {
-					turns++;
-					break;
-				}
+	// work", "are not supported", "startet nicht".
+	auto negated_acts = [&](size_t a0, size_t a1) {
+		for (size_t k = a0; k < a1; k++) {
+			if (!x.is(k, p_negation) || x.in_if[k] != x.in_if[c.first])
+				continue;
+			bool act = false;
+			for (size_t a = k + 1; a < a1 && a <= k + 3 && !act; a++)
+				act = x.is(a, p_act);
+			for (size_t a = k; !act && x.is(k, p_post_negation) && a > a0 && k - a < 3; a--)
+				act = x.is(a - 1, p_act);
+			turns += act;
+		}
+	};
+	negated_acts(c.last + 1, to);
+	// "With a headered ROM, the game freezes": a clause of "with" before a
+	// comma, whose predicate is the clause after it.
+	if (x.is(from, p_with) && x.punct(to, ',')) {
+		size_t b = to + 1, e = b;
+		while (e < x.t.size() && !x.boundary(e))
+			e++;
+		if (!any_part(x, b, e, p_header) && !any_part(x, b, e, p_mark_with) && !any_part(x, b, e, p_mark_without)) {
+			negated_acts(b, e);
+			for (size_t k = b; k < e; k++)
+				failure |= x.is(k, p_failure) && x.in_if[k] == x.in_if[c.first];
+		}
+	}
 	// Japanese says what the ROM does after it: 使わないでください, 動きません.
 	if (c.ja_end || (c.first < x.t.size() && x.t[c.first].kind == 'j')) {
 		size_t end = c.ja_end ? c.ja_end : x.t[c.last].e;

@@ -77,6 +77,8 @@ struct language {
 	word_set rom;           // the ROM: "ROM", "image", "dump", "your"
 	word_set to_patch;      // the ROM as it is before patching: "before", "unpatched"
 	word_set other_headers; // a header that is not the copier's: "internal", "SNES"
+	word_set things;        // what else has a header: a font, a script, a save, an MSU-1 pack
+	word_set ofs;           // of: "the header of the font"
 	word_set header_parts;  // "header checksum": a part of another header
 	word_set turns;         // but, however: a clause ends there
 	word_set ands;          // and: a negation before it does not reach past it
