@@ -325,6 +325,19 @@ static twin_outcome twin(std::vector<vote> &votes, const item &it, const sample 
 	return twin_apart;
 }
 
+// A document's text (a .docx is read whole) as far as a plain readme's
+// bytes are read: text_cap, cut on a character's boundary.
+static std::string &capped(std::string &text)
+{
+	if (text.size() > text_cap) {
+		size_t cut = text_cap;
+		while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+			cut--;
+		text.resize(cut);
+	}
+	return text;
+}
+
 // A readme's statements that speak for this patch (index 0 of the names):
 // those tied to it, or where none is, those tied to no patch nor to an IPS
 // file the release does not hold (unless the release names its patches by
@@ -570,7 +583,7 @@ release_view read_release(const release_file &patch, const std::vector<release_f
 		else if (!scope)
 			n.add(it.path, "in the folder of other patches: not read for this one");
 		else
-			readme(v, n, it, text, names, paths, marks, twin_mode);
+			readme(v, n, it, capped(text), names, paths, marks, twin_mode);
 	}
 	v.votes.insert(v.votes.end(), lined_votes.begin(), lined_votes.end());
 	n.take(lined_notes);
