@@ -55,6 +55,7 @@ static const word_row role_words[] = {
 	{"created for", role_base},
 	{"intended for", role_base},
 	{"use on", role_base},
+	{"based off", role_base},
 	// The ROM once patched.
 	{"after patching", role_result},
 	{"after applying", role_result},
@@ -264,6 +265,64 @@ struct found_hash {
 };
 }
 
+// Where a sentence ends in a line: a full stop, "!" or "?" before a space
+// or the line's end, or a semicolon.
+static bool sentence_end(const std::string &l, size_t i)
+{
+	char c = l[i];
+	return c == ';' || ((c == '.' || c == '!' || c == '?') && (i + 1 == l.size() || l[i + 1] == ' '));
+}
+
+// The sentence of its line that holds the hash; with the nearest line above
+// that has words where the line has none but the label's.
+static std::string hash_sentence(const std::vector<std::string> &lines, const found_hash &f)
+{
+	const std::string &l = lines[f.line];
+	size_t b = f.from, e = f.from + f.len;
+	while (b > 0 && !sentence_end(l, b - 1))
+		b--;
+	while (e < l.size() && !sentence_end(l, e))
+		e++;
+	std::string s = l.substr(b, e - b);
+	std::string before = lower(l.substr(b, f.from - b));
+	for (const label_row &r : labels)
+		for (size_t k = before.find(r.word); k != std::string::npos; k = before.find(r.word))
+			before.erase(k, strlen(r.word));
+	if (has_words(before))
+		return s;
+	for (size_t k = f.line; k-- > 0 && f.line - k <= 2;)
+		if (has_words(lines[k]))
+			return lines[k] + " " + s;
+	return s;
+}
+
+// "CRC32 of Game.ips: ...", "Game.ips CRC32 ...": the hash of a patch
+// or an archive, named by its file name just before the hash.
+static bool names_a_file(const std::string &low, size_t at)
+{
+	size_t from = at > 48 ? at - 48 : 0;
+	std::string near = low.substr(from, at - from);
+	for (const char *ext : {".ips", ".bps", ".ups", ".zip", ".7z", ".rar"}) {
+		size_t k = near.rfind(ext);
+		if (k == std::string::npos || k == 0 || !word_char((unsigned char)near[k - 1]))
+			continue;
+		size_t e = k + strlen(ext);
+		if (e < near.size() && word_char((unsigned char)near[e]))
+			continue;
+		// Between the name and the hash: a label, "is", punctuation.
+		std::string rest = near.substr(e);
+		for (const label_row &r : labels)
+			for (size_t p = rest.find(r.word); p != std::string::npos; p = rest.find(r.word))
+				rest.erase(p, strlen(r.word));
+		for (const char *w : {"checksum", "hash", "is"})
+			for (size_t p = rest.find(w); p != std::string::npos; p = rest.find(w))
+				rest.erase(p, strlen(w));
+		if (!has_words(rest))
+			return true;
+	}
+	return false;
+}
+
 std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vector<std::string> &names,
                                        const std::string &where)
 {
@@ -395,6 +454,20 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			if (last_words(before, before.size(), rom_words, rom_at) < 0)
 				h.role = role_none;
 		}
+		// The sentence that holds it, read with its language's words: a ROM
+		// not to use, the patched result, or no ROM at all. Where its line
+		// has no word but the hash's label, the line above is its words.
+		if (!own_file && h.role != role_prepatched) {
+			hash_words said = hash_words_of(hash_sentence(lines, f));
+			if (said == hash_avoid || said == hash_not_rom)
+				h.role = role_none;
+			else if (said == hash_result)
+				h.role = role_result;
+			else if (said == hash_original && r < 0)
+				h.role = role_base;
+		}
+		if (names_a_file(line_low, f.from))
+			h.role = role_none;
 		// The header's state: said on the hash's own line ("CRC: F9171003,
 		// NO HEADER"), or else in the words before it.
 		size_t state_at;

@@ -157,7 +157,8 @@ enum part : unsigned {
 	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
-	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format, p_yes, p_no,
+	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format,
+	p_result, p_original, p_avoid, p_not_roms, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -171,7 +172,8 @@ const word_set language::*const lists[] = {
 	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
 	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
-	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats, &language::yes,
+	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats,
+	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yes,
 	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
@@ -1932,6 +1934,48 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		read_unit(units[u], r);
 	}
 	return std::move(r.out);
+}
+
+hash_words hash_words_of(const std::string &utf8)
+{
+	sentence x{utf8, fold(utf8), {}, {}, {}, {}};
+	const string &f = x.fd.f;
+	x.t = tokenize(f);
+	read_languages(x, fallback_language());
+	x.in_if.assign(x.t.size(), 0);
+	const language &ja = japanese();
+	size_t n = x.t.size();
+	// A thanks is to another group; a changelog's line is of an old version.
+	if (thanks(x) || any_part(x, 0, n, p_not_roms) || any_part(x, 0, n, p_history) ||
+	    any_in(f, 0, f.size(), ja.not_roms) || any_in(f, 0, f.size(), ja.history))
+		return hash_not_rom;
+	// "Bad dump", "does not work", "do not use", "n'utilisez pas".
+	bool avoid = any_part(x, 0, n, p_avoid) || any_part(x, 0, n, p_failure) || any_in(f, 0, f.size(), ja.avoid);
+	for (size_t k = 0; k < n && !avoid; k++) {
+		if (!x.is(k, p_negation))
+			continue;
+		for (size_t a = k + 1; a < n && a <= k + 4 && !avoid; a++)
+			avoid = x.is(a, p_act) || x.is(a, p_instruction);
+		for (size_t a = k; x.is(k, p_post_negation) && a > 0 && k - a < 3 && !avoid; a--)
+			avoid = x.is(a - 1, p_act) || x.is(a - 1, p_instruction);
+	}
+	if (avoid)
+		return hash_avoid;
+	// "Translated ROM", "ROM traducida:", "Patched CRC32": a word of the
+	// result beside the ROM, or before a colon; not beside "original".
+	// An order names the ROM to patch: "apply it to the English ROM".
+	if (any_part(x, 0, n, p_original) || any_in(f, 0, f.size(), ja.originals))
+		return hash_original;
+	if (any_part(x, 0, n, p_instruction))
+		return hash_unsaid;
+	for (size_t k = 0; k < n; k++)
+		if (x.is(k, p_result) && ((k > 0 && x.is(k - 1, p_rom)) || x.is(k + 1, p_rom) || x.punct(k + 1, ':') ||
+		                          (k + 1 < n && x.text(k + 1).substr(0, 3) == "crc") || x.word(k + 1, "md5") ||
+		                          x.text(k + 1).substr(0, 3) == "sha"))
+			return hash_result;
+	if (any_in(f, 0, f.size(), ja.results))
+		return hash_result;
+	return hash_unsaid;
 }
 
 string spaces_folded(const string &text, const char *spaces)

@@ -30,6 +30,15 @@ struct statement {
 // so that the list stays short for any text.
 std::vector<statement> readme_statements(const std::string &utf8, const std::vector<std::string> &names);
 
+// What the sentence that holds a hash says of its ROM, read with the words
+// of its language as a readme's statements are: that it is a ROM not to
+// use ("Does not work with the Rev A ROM", "bad dump"), the patched result
+// ("Translated ROM", "ROM traduite"), or no ROM at all (an archive's, an
+// MSU-1 pack's, a thanks to another group), or the ROM before patching
+// ("元のROM", "ROM originale"); hash_unsaid when none of these.
+enum hash_words { hash_unsaid, hash_avoid, hash_result, hash_not_rom, hash_original };
+hash_words hash_words_of(const std::string &utf8);
+
 // text with each run of the characters of spaces made one space, and none
 // left at either end.
 std::string spaces_folded(const std::string &text, const char *spaces);

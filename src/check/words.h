@@ -87,6 +87,10 @@ struct language {
 	word_set copier_names;  // Magicom, SWC: a copier whose image is so too (not SMC, also a file's ending)
 	word_set formats;       // format, image: what a copier's name before it makes a ROM with the header
 	word_set compounds;     // in Japanese, a run that holds a word of with or without and is neither: 有無
+	word_set results;       // translated, patched: beside the ROM, or as a hash's key, the ROM once patched
+	word_set originals;     // original, unpatched: beside those, the ROM before it is
+	word_set avoid;         // bad, wrong: a dump or a revision not to use
+	word_set not_roms;      // archive, pack, changelog: what a hash may be of that is no ROM
 	word_set yes;           // the answer to a key: "Unheadered ROM: no"
 	word_set no;
 };
