@@ -102,6 +102,18 @@ struct language_list {
 };
 extern const language_list languages;
 
+// Each part's name, as the files of words write it.
+struct part_name {
+	const char *name;
+	word_set language::*set;
+};
+struct part_names {
+	const part_name *first, *last;
+	const part_name *begin() const { return first; }
+	const part_name *end() const { return last; }
+};
+extern const part_names word_parts;
+
 // The markers a name or a readme's word says a ROM with its header by,
 // or without it, written whole ("unheadered", "nohdr"); a word that
 // differs from a long one by a letter is a misspelling of it.
