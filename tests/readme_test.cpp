@@ -249,6 +249,7 @@ const reading_case readings[] = {
 	{"the current version's change counts", "v1.2: the patch no longer needs a header.", "without"},
 	{"an order under a condition of a tool", "If you use ZSNES, remove the header first.", ""},
 	{"a question of one's own", "Does your ROM have a header?", ""},
+	{"a language the vocabulary does not hold says nothing", "Gebruik een ROM zonder header.", ""},
 
 	// conditions tied to files
 	{"if it has a header, apply X-header",
@@ -317,21 +318,156 @@ TEST(readme, statements)
 	}
 }
 
+// The classes of phrasing that turned the reader, each in every language
+// the vocabulary holds it in (the Japanese ones in Shift-JIS too, read from
+// the file's bytes): an order's consequence, "unless", a key that is a
+// state, another thing's header, a compound, the ways a game fails, a
+// general truth, a word read in its own language only, a removal that holds
+// its object, a No-Intro ROM, a copier's format.
+struct language_case {
+	const char *cls, *lang;
+	std::string text;
+	const char *want;
+};
+
+const language_case by_language[] = {
+	{"consequence", "en", "Use an unheadered ROM or it will not work.", "without"},
+	{"consequence", "en", "You need a headered ROM or it won't work.", "with"},
+	{"consequence", "en", "The ROM must be headerless or it will not boot.", "without"},
+	{"consequence", "en", "This needs a headered ROM and will not work otherwise.", "with"},
+	{"consequence", "en", "Use a headered ROM, otherwise the game will freeze.", "with"},
+	{"consequence", "en", "Don't use a headered ROM or it will crash.", "without"},
+	{"consequence", "es", "Usa una ROM sin cabecera o no funcionará.", "without"},
+	{"consequence", "es", "Necesitas una ROM con cabecera, de lo contrario el juego se cuelga.", "with"},
+	{"consequence", "fr", "Utilisez une ROM sans header, sinon le jeu plante.", "without"},
+	{"consequence", "fr", "Il faut une ROM avec un en-tête, sinon le jeu ne démarre pas.", "with"},
+	{"consequence", "pt", "Use uma ROM sem cabeçalho ou não vai funcionar.", "without"},
+	{"consequence", "pt", "Use uma ROM com cabeçalho, senão o jogo trava.", "with"},
+	{"consequence", "de", "Benutze ein ROM ohne Header, sonst stürzt das Spiel ab.", "without"},
+	{"consequence", "de", "Die ROM braucht einen Header, sonst startet das Spiel nicht.", "with"},
+	{"consequence", "it", "Usa una ROM senza header, altrimenti il gioco non parte.", "without"},
+	{"consequence", "it", "Serve una ROM con header, altrimenti il gioco si blocca.", "with"},
+	{"consequence", "ja", "ヘッダ付きのROMを使ってください。でないと動きません。", "with"},
+	{"consequence", "ja", "ヘッダなしのROMを使ってください。そうしないとフリーズします。", "without"},
+	{"unless", "en", "The hack only boots unless your ROM has a header.", "without"},
+	{"unless", "en", "It works with every ROM except headered ones.", "without"},
+	{"unless", "es", "Funciona con todas las ROMs excepto las que tienen cabecera.", "without"},
+	{"unless", "fr", "Fonctionne avec toutes les ROMs sauf celles avec un header.", "without"},
+	{"unless", "pt", "Funciona com todas as ROMs exceto as com cabeçalho.", "without"},
+	{"unless", "de", "Funktioniert mit allen ROMs außer denen mit Header.", "without"},
+	{"unless", "it", "Funziona con tutte le ROM tranne quelle con header.", "without"},
+	{"unless", "ja", "ヘッダなしのROMでないと動きません。", "without"},
+	{"key", "en", "Unheadered ROM: no", "with"},
+	{"key", "en", "Headered ROM: yes", "with"},
+	{"key", "en", "Header removed: no", "with"},
+	{"key", "en", "Header: none", "without"},
+	{"key", "es", "ROM sin cabecera: no", "with"},
+	{"key", "es", "ROM con cabecera: sí", "with"},
+	{"key", "fr", "ROM sans header : non", "with"},
+	{"key", "pt", "ROM sem cabeçalho: não", "with"},
+	{"key", "de", "ROM ohne Header: nein", "with"},
+	{"key", "it", "ROM senza header: no", "with"},
+	{"key", "ja", "ヘッダ：なし", "without"},
+	{"other header", "en", "The script file's header was rebuilt.", ""},
+	{"other header", "en", "The font file has a header.", ""},
+	{"other header", "en", "The MSU-1 pack comes with a header.", ""},
+	{"other header", "en", "The header of the font file was fixed.", ""},
+	{"other header", "es", "La fuente tiene una cabecera.", ""},
+	{"other header", "fr", "Le fichier de police a un header.", ""},
+	{"other header", "pt", "O arquivo da fonte tem cabeçalho.", ""},
+	{"other header", "de", "Die Schriftdatei hat einen Header.", ""},
+	{"other header", "it", "Il file del font ha un header.", ""},
+	{"other header", "ja", "フォントファイルにはヘッダが付いています。", ""},
+	{"compound", "ja", "ヘッダの有無を確認してください。", ""},
+	{"failure", "en", "A headered ROM freezes at the title.", "without"},
+	{"failure", "en", "A headered ROM shows garbage on screen.", "without"},
+	{"failure", "en", "With a headered ROM, the game will not start.", "without"},
+	{"failure", "en", "The game cannot be played with a headered ROM.", "without"},
+	{"failure", "es", "Con una ROM con cabecera el juego se cuelga.", "without"},
+	{"failure", "fr", "Avec une ROM avec header, le jeu plante.", "without"},
+	{"failure", "pt", "Com uma ROM com cabeçalho o jogo trava.", "without"},
+	{"failure", "de", "Mit einem ROM mit Header startet das Spiel nicht.", "without"},
+	{"failure", "it", "Con una ROM con header il gioco si blocca.", "without"},
+	{"failure", "ja", "ヘッダ付きのROMではフリーズします。", "without"},
+	{"general", "en", "Most dumps found today have no header.", ""},
+	{"general", "en", "Dumps these days have no header.", ""},
+	{"general", "es", "La mayoría de las ROMs no tienen cabecera.", ""},
+	{"general", "fr", "La plupart des ROMs n'ont pas de header.", ""},
+	{"general", "pt", "A maioria das ROMs não tem cabeçalho.", ""},
+	{"general", "de", "Die meisten ROMs haben keinen Header.", ""},
+	{"general", "it", "La maggior parte delle ROM non ha header.", ""},
+	{"general", "ja", "ほとんどのROMにはヘッダがありません。", ""},
+	{"own words", "es", "El parche se aplica a una ROM sin cabecera.", "without"},
+	{"own words", "it", "Il gioco si blocca con una ROM con header.", "without"},
+	{"own words", "pt", "O patch não precisa mais de cabeçalho.", "without"},
+	{"own words", "fr", "Avec une ROM avec header, le jeu bug.", "without"},
+	{"own words", "fr", "Votre ROM a un header.", "with"},
+	{"removal", "es", "Si tu ROM tiene cabecera, quítala antes de parchear.", "without"},
+	{"removal", "es", "Si tu ROM tiene cabecera, quítalo antes de parchear.", "without"},
+	{"removal", "fr", "Si votre ROM a un header, enlevez-le avant de patcher.", "without"},
+	{"removal", "pt", "Se a sua ROM tiver cabeçalho, remova-o antes de aplicar.", "without"},
+	{"removal", "it", "Se la tua ROM ha un header, rimuovila prima di applicare la patch.", "without"},
+	{"removal", "de", "Wenn deine ROM einen Header hat, entferne ihn vor dem Patchen.", "without"},
+	{"removal", "ja", "ROMにヘッダが付いている場合は、削除してください。", "without"},
+	{"no-intro", "en", "Made from the No-Intro ROM.", "without"},
+	{"no-intro", "es", "Hecho para la ROM de No-Intro.", "without"},
+	{"no-intro", "fr", "Fait pour la ROM No-Intro.", "without"},
+	{"no-intro", "pt", "Feito para a ROM No-Intro.", "without"},
+	{"no-intro", "de", "Für die No-Intro ROM.", "without"},
+	{"no-intro", "it", "Per la ROM No-Intro.", "without"},
+	{"no-intro", "ja", "No-Intro版のROMに当ててください。", "without"},
+	{"copier", "en", "The ROM must be in SMC format.", "with"},
+	{"copier", "en", "Use a Super Magicom image of the game.", "with"},
+	{"copier", "es", "La ROM debe estar en formato SMC.", "with"},
+	{"copier", "fr", "La ROM doit être au format SMC.", "with"},
+	{"copier", "pt", "A ROM deve estar no formato SMC.", "with"},
+	{"copier", "de", "Die ROM muss im SMC-Format sein.", "with"},
+	{"copier", "it", "La ROM deve essere in formato SMC.", "with"},
+};
+
+// The Japanese rows above as Shift-JIS bytes.
+const language_case shift_jis[] = {
+	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "with"},
+	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xbb\x82\xa4\x82\xb5\x82\xc8\x82\xa2\x82\xc6\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},
+	{"unless", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "without"},
+	{"key", "ja", "\x83\x77\x83\x62\x83\x5f\x81\x46\x82\xc8\x82\xb5", "without"},
+	{"other header", "ja", "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x82\xcd\x83\x77\x83\x62\x83\x5f\x82\xaa\x95\x74\x82\xa2\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42", ""},
+	{"compound", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xcc\x97\x4c\x96\xb3\x82\xf0\x8a\x6d\x94\x46\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", ""},
+	{"failure", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xc5\x82\xcd\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},
+	{"general", "ja", "\x82\xd9\x82\xc6\x82\xf1\x82\xc7\x82\xcc\x52\x4f\x4d\x82\xc9\x82\xcd\x83\x77\x83\x62\x83\x5f\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42", ""},
+	{"removal", "ja", "\x52\x4f\x4d\x82\xc9\x83\x77\x83\x62\x83\x5f\x82\xaa\x95\x74\x82\xa2\x82\xc4\x82\xa2\x82\xe9\x8f\xea\x8d\x87\x82\xcd\x81\x41\x8d\xed\x8f\x9c\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
+	{"no-intro", "ja", "\x4e\x6f\x2d\x49\x6e\x74\x72\x6f\x94\xc5\x82\xcc\x52\x4f\x4d\x82\xc9\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
+};
+
+TEST(readme, each_class_in_each_language)
+{
+	for (const language_case &row : by_language) {
+		SCOPED_TRACE(std::string(row.cls) + ", " + row.lang + ": " + row.text);
+		EXPECT_EQ(summary(row.text, {}), row.want);
+	}
+	for (const language_case &row : shift_jis) {
+		SCOPED_TRACE(std::string(row.cls) + ", Shift-JIS");
+		std::string utf8;
+		ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(row.text.data()), row.text.size(), utf8));
+		EXPECT_EQ(summary(utf8, {}), row.want);
+	}
+}
+
+
 // The engine matches words as the sentence is folded: a word written with
 // a capital letter or a space at its end would never match, silently.
 TEST(readme, vocabulary_is_folded)
 {
-	const word_set language::*lists[] = {
-		&language::header, &language::with, &language::without, &language::none, &language::mods,
-		&language::have, &language::negations, &language::auxiliaries, &language::failures, &language::acts,
-		&language::conditions, &language::instructions, &language::leads, &language::removals,
-		&language::additions, &language::thanks, &language::history, &language::general, &language::tools};
 	for (const language &l : languages)
-		for (const word_set language::*list : lists)
-			for (std::string w : l.*list) {
-				SCOPED_TRACE(std::string(l.name) + ": " + w);
-				for (char c : w)
+		for (const part_name &p : word_parts)
+			for (std::string w : l.*p.set) {
+				SCOPED_TRACE(std::string(l.name) + ", " + p.name + ": " + w);
+				for (size_t i = 0; i < w.size(); i++) {
+					unsigned char c = static_cast<unsigned char>(w[i]), d = i + 1 < w.size() ? w[i + 1] : 0;
 					EXPECT_FALSE((c >= 'A' && c <= 'Z') || c == ' ');
+					// Latin-1's capitals, À to Þ, but ×.
+					EXPECT_FALSE(c == 0xC3 && d >= 0x80 && d <= 0x9E && d != 0x97);
+				}
 			}
 	for (const word_set *markers : {&markers_with, &markers_without})
 		for (std::string w : *markers) {
