@@ -454,6 +454,56 @@ TEST(readme, each_class_in_each_language)
 }
 
 
+// Lines written and labelled before they were first read (five for each
+// language): 32 were read right, 3 said nothing, none was turned. Two of
+// the three were words the vocabulary lacked (tiver, rimuovilo); the third
+// says both, in a general truth and an old format, and still says nothing.
+const language_case labelled_first[] = {
+	{"labelled first", "en", "This hack was built on a clean US ROM without the 512-byte copier header.", "without"},
+	{"labelled first", "en", "If you patch a headered ROM the intro will be full of graphical garbage.", "without"},
+	{"labelled first", "en", "Please make sure your ROM is headered, or the patch will overwrite the wrong bytes.", "with"},
+	{"labelled first", "en", "Most people nowadays have headerless dumps, but this patch still wants the old SMC format.", ""},
+	{"labelled first", "en", "Tested on a headerless copy of the 1.1 revision; the 1.0 revision is not supported.", "without"},
+	{"labelled first", "es", "El parche debe aplicarse a una ROM sin cabecera, de lo contrario el juego no arrancará.", "without"},
+	{"labelled first", "es", "Si tu ROM tiene cabecera, elimínala con un programa como NSRT.", "without"},
+	{"labelled first", "es", "Esta traducción solo funciona con ROMs con cabecera.", "with"},
+	{"labelled first", "es", "La cabecera del archivo de texto fue modificada.", ""},
+	{"labelled first", "es", "Hay que usar la ROM con cabecera, si no, la traducción no funciona.", "with"},
+	{"labelled first", "fr", "Ce patch s'applique sur une ROM sans header.", "without"},
+	{"labelled first", "fr", "Si votre ROM possède un header, supprimez-le avant d'appliquer le patch.", "without"},
+	{"labelled first", "fr", "Le jeu plante au démarrage avec une ROM avec header.", "without"},
+	{"labelled first", "fr", "La plupart des ROMs que l'on trouve aujourd'hui n'ont pas de header.", ""},
+	{"labelled first", "fr", "Utilisez une ROM avec header, sinon le patch ne fonctionnera pas.", "with"},
+	{"labelled first", "pt", "O patch deve ser aplicado numa ROM sem cabeçalho.", "without"},
+	{"labelled first", "pt", "Se a ROM tiver cabeçalho, o jogo vai travar na tela título.", "without"},
+	{"labelled first", "pt", "Use uma ROM com cabeçalho, caso contrário a tradução não funciona.", "with"},
+	{"labelled first", "pt", "Não use ROMs com cabeçalho.", "without"},
+	{"labelled first", "pt", "O cabeçalho da fonte foi refeito.", ""},
+	{"labelled first", "de", "Der Patch muss auf eine ROM ohne Header angewendet werden.", "without"},
+	{"labelled first", "de", "Mit einem ROM mit Header stürzt das Spiel nach dem Intro ab.", "without"},
+	{"labelled first", "de", "Falls deine ROM einen Header hat, entferne ihn vorher.", "without"},
+	{"labelled first", "de", "Die ROM braucht einen Header, sonst funktioniert der Patch nicht.", "with"},
+	{"labelled first", "de", "Die meisten ROMs im Netz haben heutzutage keinen Header.", ""},
+	{"labelled first", "it", "La patch va applicata a una ROM senza header.", "without"},
+	{"labelled first", "it", "Se la tua ROM ha l'header, rimuovilo prima di applicare la patch.", "without"},
+	{"labelled first", "it", "Con una ROM con header il gioco si blocca all'avvio.", "without"},
+	{"labelled first", "it", "Serve una ROM con header, altrimenti la patch non funziona.", "with"},
+	{"labelled first", "it", "Non usare una ROM senza header.", "with"},
+	{"labelled first", "ja", "このパッチはヘッダなしのROM用です。", "without"},
+	{"labelled first", "ja", "ヘッダ付きのROMに当てると、タイトル画面でフリーズします。", "without"},
+	{"labelled first", "ja", "ROMにヘッダが付いている場合は、取り除いてからパッチを当ててください。", "without"},
+	{"labelled first", "ja", "ヘッダーありのROMを使用してください。", "with"},
+	{"labelled first", "ja", "フォントのデータにはヘッダが付いています。", ""},
+};
+
+TEST(readme, lines_labelled_before_they_were_read)
+{
+	for (const language_case &row : labelled_first) {
+		SCOPED_TRACE(std::string(row.lang) + ": " + row.text);
+		EXPECT_EQ(summary(row.text, {}), row.want);
+	}
+}
+
 // The engine matches words as the sentence is folded: a word written with
 // a capital letter or a space at its end would never match, silently.
 TEST(readme, vocabulary_is_folded)
