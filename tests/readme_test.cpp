@@ -416,6 +416,16 @@ const language_case by_language[] = {
 	{"no-intro", "de", "Für die No-Intro ROM.", "without"},
 	{"no-intro", "it", "Per la ROM No-Intro.", "without"},
 	{"no-intro", "ja", "No-Intro版のROMに当ててください。", "without"},
+	{"another thing's size", "en", "The patch file is 1,048,576 bytes.", ""},
+	{"another thing's size", "en", "The MSU-1 pack is 2,097,152 bytes.", ""},
+	{"another thing's size", "en", "Game.ips (1,048,576 bytes)", ""},
+	{"another thing's size", "es", "El parche ocupa 1.048.576 bytes.", ""},
+	{"another thing's size", "fr", "Le patch fait 1 048 576 octets.", ""},
+	{"another thing's size", "pt", "O patch tem 1.048.576 bytes.", ""},
+	{"another thing's size", "de", "Die Patch-Datei ist 1.048.576 Bytes groß.", ""},
+	{"another thing's size", "it", "La patch è di 1.048.576 byte.", ""},
+	{"another thing's size", "ja", "パッチファイルは1,048,576バイトです。", ""},
+	{"another thing's size", "en", "Apply it to the ROM (1,048,576 bytes).", "without size"},
 	{"copier", "en", "The ROM must be in SMC format.", "with"},
 	{"copier", "en", "Use a Super Magicom image of the game.", "with"},
 	{"copier", "es", "La ROM debe estar en formato SMC.", "with"},
@@ -427,6 +437,7 @@ const language_case by_language[] = {
 
 // The Japanese rows above as Shift-JIS bytes.
 const language_case shift_jis[] = {
+	{"another thing's size", "ja", "\x83\x70\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x31\x2c\x30\x34\x38\x2c\x35\x37\x36\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7\x81\x42", ""},
 	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "with"},
 	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xbb\x82\xa4\x82\xb5\x82\xc8\x82\xa2\x82\xc6\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},
 	{"unless", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "without"},

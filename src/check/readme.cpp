@@ -649,16 +649,24 @@ pointing rom_size(uint64_t bytes)
 // Whether a sentence speaks of the size of something other than the ROM
 // to patch: memory, free space, the ROM once expanded or patched; or the
 // patch, its text or music, unless it names the ROM too.
+bool names_ips_file(const string &f);
+
 bool other_size(const sentence &x)
 {
 	bool strong = false, weak = false, rom = false, before = false;
 	for (size_t i = 0; i < x.t.size(); i++) {
 		strong |= x.is(i, p_not_rom);
 		weak |= x.is(i, p_sized_other);
-		rom |= x.is(i, p_rom);
+		// "The patch file is ...": a file is the ROM only where it is
+		// said to be.
+		// "Game.ips": a word of a file's name is not the ROM either.
+		bool named = x.punct(i + 1, '.') && (x.word(i + 2, "ips") || x.word(i + 2, "bps") || x.word(i + 2, "ups"));
+		rom |= x.is(i, p_rom) && !x.is(i, p_file) && !named;
 		before |= x.is(i, p_to_patch);
 	}
 	strong |= any_in(x.fd.f, 0, x.fd.f.size(), japanese().not_rom);
+	// "Game.ips (1,048,576 bytes)": the size of the file it names.
+	weak |= names_ips_file(x.fd.f);
 	return (strong && !before) || (weak && !rom && !before);
 }
 
