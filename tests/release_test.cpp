@@ -620,6 +620,15 @@ const release_case releases[] = {
 	 made_without, "readme.txt: \"Apply the .ips file to an unheadered ROM.\""},
 	{"the patch as a file of its own release", "game.ips", {{"game.ips", plain_patch}, {"./game.ips", ""}},
 	 cannot_tell, cannot_tell, ""},
+	{"a statement of no ROM in particular does not decide", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Notes\n\n* NO header\n"}}, cannot_tell, cannot_tell,
+	 "readme.txt: \"* NO header\""},
+	{"... but stops a verdict the other way", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Notes\n\n* NO header\n"}}, made_with, cannot_tell,
+	 "readme.txt: \"* NO header\""},
+	{"an order before it makes it this patch's", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Apply the patch to this ROM:\n\n(exactly 1,048,576 bytes) No header.\n"}},
+	 cannot_tell, made_without, "readme.txt: \"(exactly 1,048,576 bytes) No header.\""},
 };
 
 TEST(release, whole_releases)

@@ -158,7 +158,7 @@ enum part : unsigned {
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
 	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format,
-	p_result, p_original, p_avoid, p_not_roms, p_yes, p_no,
+	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -173,7 +173,8 @@ const word_set language::*const lists[] = {
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
 	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
 	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats,
-	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yes,
+	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yours,
+	&language::selves, &language::yes,
 	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
@@ -1244,6 +1245,30 @@ void answer_key(const sentence &x, std::vector<cue> &cues)
 			c.way = opposite(c.way);
 }
 
+// Whether a sentence speaks of this patch's ROM: an order to the user, or
+// what the reader's ROM ("your ROM") or this patch needs, does or is for
+// (what works, fails, is made for, is the original); a ROM tool's line
+// ("Header: None"). Anything else ("Headered ROMs are larger") may be
+// about ROMs in general.
+bool speaks_for_this(const sentence &x, bool ordered)
+{
+	if (ordered || main_instruction(x))
+		return true;
+	for (size_t i = 0; i < x.t.size(); i++)
+		if (x.is(i, p_yours) || x.is(i, p_self) || x.is(i, p_act) || x.is(i, p_failure) || x.is(i, p_have) ||
+		    x.is(i, p_lack) || x.is(i, p_needed) || x.is(i, p_to_patch) || x.is(i, p_original) ||
+		    x.is(i, p_database) || x.is(i, p_copier))
+			return true;
+	for (size_t i = 0; i < x.t.size() && i < 8; i++)
+		if (x.punct(i, ':'))
+			return true;
+	const language &ja = japanese();
+	const string &f = x.fd.f;
+	return any_in(f, 0, f.size(), ja.yours) || any_in(f, 0, f.size(), ja.selves) || any_in(f, 0, f.size(), ja.instructions) ||
+	       any_in(f, 0, f.size(), ja.failures) || any_in(f, 0, f.size(), ja.negations) ||
+	       any_in(f, 0, f.size(), ja.have);
+}
+
 // ---- Ties: which of the release's patches a statement names ----
 
 struct name_info {
@@ -1382,6 +1407,10 @@ struct reading {
 	std::vector<statement> out;
 	std::map<string, int> seen;
 	size_t lang = 0; // the language of the piece read, where a sentence's words do not tell
+	// Whether a sentence of this piece so far, or of the piece before,
+	// speaks of this patch's ROM: "Apply it to this ROM:" then "(exactly
+	// 1,572,864 bytes) No header."
+	bool about_before = false, about_here = false;
 };
 
 // A clause whose words are of another language than its sentence's by
@@ -1450,6 +1479,7 @@ void read_sentence(string_view s, reading &r)
 		if (!tool)
 			ordered = order(x);
 	}
+	r.about_here |= speaks_for_this(x, ordered != points_neither || conditional);
 	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || thanks(x))
 		return;
 	bool names_one = !ties(x, r.names, false).empty();
@@ -1515,6 +1545,7 @@ void read_sentence(string_view s, reading &r)
 		size &= v.size;
 	}
 	statement st{votes[0].way, quote(s, x.fd.at[around]), ties(x, r.names, tied_by_condition), size};
+	st.about = r.about_before || r.about_here;
 	// "If you have Rev 1, apply fix_rev1.ips to a headered copy": a patch
 	// this release does not hold, whose ROM says nothing of this one's.
 	st.names_other = st.tied.empty() && !names_one && names_ips_file(x.fd.f);
@@ -1939,6 +1970,8 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 	size_t text_lang = most_of(all, 1, fallback_language());
 	for (size_t u = 0; u < units.size(); u++) {
 		r.lang = most_of(counts[u], 1, text_lang);
+		r.about_before = r.about_here;
+		r.about_here = false;
 		read_unit(units[u], r);
 	}
 	return std::move(r.out);

@@ -19,6 +19,7 @@ struct statement {
 	std::vector<size_t> tied;  // indices into names of the patches it names or ties itself to; empty when untied
 	bool size;                 // it says so by a stated ROM size rather than in words
 	bool names_other = false;  // untied, but it names an IPS file that is none of names
+	bool about = true;         // it speaks of this patch's ROM: an order, "your ROM", what the patch needs or does
 };
 
 // The statements of a readme's text (from readme_text) about the ROM its

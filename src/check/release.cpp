@@ -41,6 +41,11 @@ const rule_row release_rules[] = {
 	// another than this one.
 	{"readme statement for several patches", 1,
 	 "the release's own words, tied to no patch, beside a patch that points the other way"},
+	// "Headered ROMs are larger", "* NO header": words that give no order,
+	// name no patch nor the reader's ROM, and say nothing the patch needs
+	// or does, may speak of ROMs in general.
+	{"readme statement of no ROM in particular", 2,
+	 "the release's own words, which do not say they are of this patch's ROM"},
 };
 static_assert(sizeof release_rules / sizeof *release_rules == n_release_rules, "a row for every rule");
 
@@ -368,9 +373,15 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 	const statement *s = first[0] ? first[0] : first[1];
 	if (!s)
 		return;
-	// Words over a size, where the readme has both: they say more.
+	// Words over a size, where the readme has both: they say more; and
+	// words of this patch's ROM over words of none in particular.
 	for (const statement &t : use)
 		if (t.way == s->way && !t.size) {
+			s = &t;
+			break;
+		}
+	for (const statement &t : use)
+		if (t.way == s->way && t.about && !s->about) {
 			s = &t;
 			break;
 		}
@@ -389,6 +400,8 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 			if (against)
 				rule = rule_readme_shared;
 		}
+	if (s->tied.empty() && !s->about && rule != rule_readme_shared)
+		rule = rule_readme_general;
 	v.votes.push_back({s->way, rule, it.path + ": " + quoted(s->text)});
 }
 
