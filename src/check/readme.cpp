@@ -319,6 +319,36 @@ void count_languages(const std::vector<tok> &t, size_t from, size_t to, std::vec
 		}
 }
 
+// The same for a piece of text, unfolded, as its language is first told:
+// words of ASCII letters lowered and of the Latin letters as written,
+// without the tokens a sentence is read by.
+void count_languages(string_view u, std::vector<unsigned> &n)
+{
+	n.assign(spaced().size(), 0);
+	string w;
+	auto count = [&] {
+		if (const uint64_t *p = w.empty() ? nullptr : parts_by_language(w)) {
+			size_t in = 0;
+			for (size_t l = 0; l < n.size(); l++)
+				in += p[l] != 0;
+			if (in < n.size())
+				for (size_t l = 0; l < n.size(); l++)
+					n[l] += p[l] != 0;
+		}
+		w.clear();
+	};
+	for (size_t i = 0; i < u.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(u[i]);
+		if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || (!w.empty() && (c == '\'' || c == '-')))
+			w += char(c);
+		else if (c >= 'A' && c <= 'Z')
+			w += char(c + 32);
+		else
+			count();
+	}
+	count();
+}
+
 // The language of which the counts hold the most words, by at least lead
 // more than any other; otherwise when none does.
 size_t most_of(const std::vector<unsigned> &n, unsigned lead, size_t otherwise)
@@ -1452,17 +1482,33 @@ void read_sentence(string_view s, reading &r)
 	const string &f = x.fd.f;
 	// Most sentences name no header, in any language, and state no size:
 	// they are passed over before they are read word by word.
+	// The words that may begin a cue, each once over the languages.
+	static const std::vector<string_view> starts = [] {
+		std::vector<string_view> v;
+		for (const language &l : languages)
+			for (const word_set *set : {&l.header, &l.databases, &l.copiers})
+				for (string_view w : *set)
+					if (w.find("he") == string_view::npos && std::find(v.begin(), v.end(), w) == v.end())
+						v.push_back(w);
+		return v;
+	}();
 	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos;
-	for (const language &l : languages)
-		maybe = maybe || any_in(f, 0, f.size(), l.header) || any_in(f, 0, f.size(), l.databases) ||
-		        any_in(f, 0, f.size(), l.copiers);
+	for (size_t k = 0; !maybe && k < starts.size(); k++)
+		maybe = f.find(starts[k]) != string::npos;
 	for (size_t i = 0; !maybe && i < f.size(); i++)
 		maybe = digit(f[i]);
-	if (!maybe)
+	// "This patch was created for an original ROM that has:": a sentence
+	// of no cue that leads into what follows may say it is of this
+	// patch's ROM. The others are passed over unread.
+	if (!maybe && s.back() != ':')
 		return;
 	x.t = tokenize(f);
 	read_languages(x, r.lang);
 	x.in_if.assign(x.t.size(), 0);
+	if (!maybe) {
+		r.about_here |= speaks_for_this(x, order(x) != points_neither);
+		return;
+	}
 	std::vector<cue> cues;
 	word_cues(x, cues);
 	japanese_cues(x, cues);
@@ -1963,7 +2009,7 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 	std::vector<std::vector<unsigned>> counts(units.size());
 	std::vector<unsigned> all(spaced().size(), 0);
 	for (size_t u = 0; u < units.size(); u++) {
-		count_languages(tokenize(fold(units[u]).f), 0, SIZE_MAX, counts[u]);
+		count_languages(units[u], counts[u]);
 		for (size_t l = 0; l < all.size(); l++)
 			all[l] += counts[u][l];
 	}
