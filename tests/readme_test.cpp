@@ -426,6 +426,12 @@ const language_case by_language[] = {
 	{"another thing's size", "it", "La patch è di 1.048.576 byte.", ""},
 	{"another thing's size", "ja", "パッチファイルは1,048,576バイトです。", ""},
 	{"another thing's size", "en", "Apply it to the ROM (1,048,576 bytes).", "without size"},
+	{"a clause in another language", "en", "This is the readme of the English translation of the game, and it is in "
+	                                       "two languages, el parche es para una ROM sin cabecera.", "without"},
+	{"a clause in another language", "fr", "Ce patch est pour une ROM sans header, use it on a ROM with no header.",
+	 "without"},
+	{"a clause in another language", "de",
+	 "Dieser Patch ist für eine ROM ohne Header, it will not work with a headered ROM.", "without"},
 	{"copier", "en", "The ROM must be in SMC format.", "with"},
 	{"copier", "en", "Use a Super Magicom image of the game.", "with"},
 	{"copier", "es", "La ROM debe estar en formato SMC.", "with"},
