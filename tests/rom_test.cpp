@@ -330,6 +330,15 @@ const text_case texts[] = {
 	{"the image the project is based off", "The image file that the project has been based off of is known as "
 	                                        "Game (J), with a CRC32 checksum value of 12345678.\n",
 	 {"CRC32 12345678 base unsaid"}},
+	// several revisions' rows, and the one that works
+	{"only Rev 1 works", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\nOnly Rev 1 works.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"works only with v1.1", "Original ROM:\nv1.0 CRC32: AAAAAAAA\nv1.1 CRC32: BBBBBBBB\nThe patch works only with v1.1.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"Spanish: solo funciona con", "ROM Rev A CRC32: AAAAAAAA\nROM Rev B CRC32: BBBBBBBB\nSolo funciona con la Rev B.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"two revisions and no word of which", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\n",
+	 {"CRC32 AAAAAAAA base unsaid", "CRC32 BBBBBBBB base unsaid"}},
 	// tied to a file of the release
 	{"another revision's file", "game-rev1.ips: apply to Rev 1, CRC32 88888888\n",
 	 {"CRC32 88888888 base unsaid game-rev1.ips"}},

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "readme.h"
 #include "release.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -296,6 +297,52 @@ static std::string hash_sentence(const std::vector<std::string> &lines, const fo
 	return s;
 }
 
+// The first revision that low names in [from, to): "rev 1", "rev. a",
+// "revision 1", "v1.1", "prg1", as "1", "a", "1.1"; empty for none.
+static std::string revision_in(const std::string &low, size_t from, size_t to)
+{
+	static const char *const marks[] = {"revision ", "rev. ", "rev ", "rev", "prg", "v"};
+	to = std::min(to, low.size());
+	for (size_t i = from; i < to; i++) {
+		if (i > 0 && word_char((unsigned char)low[i - 1]))
+			continue;
+		for (const char *m : marks) {
+			size_t n = strlen(m);
+			if (low.compare(i, n, m) != 0)
+				continue;
+			size_t e = i + n;
+			// A letter alone after "rev" ("Rev A"), or digits and points.
+			if (m[0] == 'r' && e < low.size() && isalpha((unsigned char)low[e]) &&
+			    (e + 1 >= low.size() || !word_char((unsigned char)low[e + 1])))
+				return low.substr(e, 1);
+			size_t d = e;
+			while (d < low.size() && (isdigit((unsigned char)low[d]) || (low[d] == '.' && d + 1 < low.size() &&
+			                                                            isdigit((unsigned char)low[d + 1]))))
+				d++;
+			if (d > e && (d >= low.size() || !word_char((unsigned char)low[d])))
+				return low.substr(e, d - e);
+		}
+	}
+	return "";
+}
+
+// "Only Rev 1 works", "works only with v1.1", "solo funciona con la Rev
+// A": the one revision a line says the patch is for; empty for none.
+static std::string only_revision(const std::string &low)
+{
+	for (const language &l : languages)
+		for (const char *o : l.onlys)
+			for (size_t k = low.find(o); k != std::string::npos; k = low.find(o, k + 1)) {
+				size_t e = k + strlen(o);
+				if ((k > 0 && word_char((unsigned char)low[k - 1])) || (e < low.size() && word_char((unsigned char)low[e])))
+					continue;
+				std::string r = revision_in(low, e, e + 24);
+				if (!r.empty())
+					return r;
+			}
+	return "";
+}
+
 // "CRC32 of Game.ips: ...", "Game.ips CRC32 ...": the hash of a patch
 // or an archive, named by its file name just before the hash.
 static bool names_a_file(const std::string &low, size_t at)
@@ -377,6 +424,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			labelled[g.line] = true;
 
 	std::vector<named_hash> out;
+	std::vector<std::string> revisions; // each hash's, as its line names it before it
 	for (const found_hash &f : found) {
 		hash_kind kind;
 		if (f.label == -2)
@@ -509,7 +557,17 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		}
 		h.quote = folded_quote(quote);
 		out.push_back(h);
+		revisions.push_back(revision_in(lows[f.line], 0, f.from));
 	}
+	// "Only Rev 1 works" beside the hashes of two revisions: those of the
+	// others are of a ROM not to use.
+	std::string only;
+	for (size_t l = 0; l < lows.size() && only.empty(); l++)
+		only = only_revision(lows[l]);
+	if (!only.empty())
+		for (size_t k = 0; k < out.size(); k++)
+			if (!revisions[k].empty() && revisions[k] != only && out[k].role != role_result)
+				out[k].role = role_none;
 	return out;
 }
 

@@ -91,6 +91,7 @@ struct language {
 	word_set originals;     // original, unpatched: beside those, the ROM before it is
 	word_set avoid;         // bad, wrong: a dump or a revision not to use
 	word_set not_roms;      // archive, pack, changelog: what a hash may be of that is no ROM
+	word_set onlys;         // only: "only Rev 1 works", the one revision of several hashes
 	word_set yours;         // your, you: the reader's ROM, of which a statement speaks for this patch
 	word_set selves;        // this, patch, hack: the release's own patch
 	word_set yes;           // the answer to a key: "Unheadered ROM: no"
