@@ -330,6 +330,12 @@ const text_case texts[] = {
 	{"the image the project is based off", "The image file that the project has been based off of is known as "
 	                                        "Game (J), with a CRC32 checksum value of 12345678.\n",
 	 {"CRC32 12345678 base unsaid"}},
+	// a hash split from its words by a line break
+	{"its label at the end of the line above", "Please use the ROM whose CRC32 is\n12345678\n",
+	 {"CRC32 12345678 base unsaid"}},
+	{"the result's words and label above", "The translated ROM should have the CRC32\n12345678\n",
+	 {"CRC32 12345678 result unsaid"}},
+	{"a blank line between", "Your ROM must match this CRC32:\n\n12345678\n", {"CRC32 12345678 base unsaid"}},
 	// several revisions' rows, and the one that works
 	{"only Rev 1 works", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\nOnly Rev 1 works.\n",
 	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},

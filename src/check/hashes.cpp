@@ -396,11 +396,23 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			// and at most a few words before it.
 			int label = -1;
 			size_t label_end = 0, from = std::max(prev_end, i > 40 ? i - 40 : 0);
-			const std::string before_hash = low.substr(from, i - from);
+			std::string before_hash = low.substr(from, i - from);
+			// "... whose CRC32 is\n12345678": a hash that begins its line
+			// takes its label from the end of the line above.
+			if (before_hash.find_first_not_of(" \t") == std::string::npos && prev_end == 0)
+				for (size_t k = l; k-- > 0 && l - k <= 2;)
+					if (lows[k].find_first_not_of(" \t") != std::string::npos) {
+						std::string above = spaces_folded(lows[k], " \t");
+						before_hash = " " + above.substr(above.size() > 40 ? above.size() - 40 : 0) + " ";
+						from = i >= before_hash.size() ? i - before_hash.size() : 0;
+						break;
+					}
 			for (size_t r = 0; r < sizeof labels / sizeof labels[0]; r++) {
 				size_t n = strlen(labels[r].word);
 				for (size_t f = before_hash.find(labels[r].word); f != std::string::npos; f = before_hash.find(labels[r].word, f + 1))
-					if ((f + from == 0 || !word_char((unsigned char)low[f + from - 1])) && before_hash.size() - (f + n) <= 24 &&
+					if ((f > 0 ? !word_char((unsigned char)before_hash[f - 1])
+					           : f + from == 0 || !word_char((unsigned char)low[f + from - 1])) &&
+					    before_hash.size() - (f + n) <= 24 &&
 					    (f + n > label_end || (f + n == label_end && label >= 0 && n > strlen(labels[label].word))))
 						label = int(r), label_end = f + n;
 			}

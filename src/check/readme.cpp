@@ -2053,8 +2053,9 @@ hash_words hash_words_of(const std::string &utf8)
 	// An order names the ROM to patch: "apply it to the English ROM".
 	if (any_part(x, 0, n, p_original) || any_in(f, 0, f.size(), ja.originals))
 		return hash_original;
-	if (any_part(x, 0, n, p_instruction))
-		return hash_unsaid;
+	for (size_t k = 0; k < n; k++)
+		if (x.is(k, p_instruction) && x.is(k, p_act))
+			return hash_unsaid;
 	for (size_t k = 0; k < n; k++)
 		if (x.is(k, p_result) && ((k > 0 && x.is(k - 1, p_rom)) || x.is(k + 1, p_rom) || x.punct(k + 1, ':') ||
 		                          (k + 1 < n && x.text(k + 1).substr(0, 3) == "crc") || x.word(k + 1, "md5") ||
