@@ -303,20 +303,26 @@ std::vector<tok> tokenize(const string &f)
 	return t;
 }
 
+// Counts a word (its parts by language, or null) for each language it is
+// of; a word of every language ("ROM", "header") tells none.
+void count_word(const uint64_t *p, std::vector<unsigned> &n)
+{
+	if (!p)
+		return;
+	size_t in = 0;
+	for (size_t l = 0; l < n.size(); l++)
+		in += p[l] != 0;
+	if (in < n.size())
+		for (size_t l = 0; l < n.size(); l++)
+			n[l] += p[l] != 0;
+}
+
 // How many words of each spaced language the tokens [from, to) hold.
 void count_languages(const std::vector<tok> &t, size_t from, size_t to, std::vector<unsigned> &n)
 {
 	n.resize(spaced().size());
 	for (size_t i = from; i < to && i < t.size(); i++)
-		if (const uint64_t *p = t[i].by_language) {
-			// A word of every language ("ROM", "header") tells none.
-			size_t in = 0;
-			for (size_t l = 0; l < n.size(); l++)
-				in += p[l] != 0;
-			if (in < n.size())
-				for (size_t l = 0; l < n.size(); l++)
-					n[l] += p[l] != 0;
-		}
+		count_word(t[i].by_language, n);
 }
 
 // The same for a piece of text, unfolded, as its language is first told:
@@ -327,14 +333,8 @@ void count_languages(string_view u, std::vector<unsigned> &n)
 	n.assign(spaced().size(), 0);
 	string w;
 	auto count = [&] {
-		if (const uint64_t *p = w.empty() ? nullptr : parts_by_language(w)) {
-			size_t in = 0;
-			for (size_t l = 0; l < n.size(); l++)
-				in += p[l] != 0;
-			if (in < n.size())
-				for (size_t l = 0; l < n.size(); l++)
-					n[l] += p[l] != 0;
-		}
+		if (!w.empty())
+			count_word(parts_by_language(w), n);
 		w.clear();
 	};
 	for (size_t i = 0; i < u.size(); i++) {
@@ -500,11 +500,10 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		                          (i > 1 && x.is(i - 2, p_format) && x.is(i - 1, p_mods)) ||
 		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
 			size_t first = i, last = i;
-			if (x.is(i, p_format))
-				;
-			else if (x.is(i + 1, p_format) || x.is(i + 1, p_rom))
+			// "SMC-Format" is both in one word.
+			if (!x.is(i, p_format) && (x.is(i + 1, p_format) || x.is(i + 1, p_rom)))
 				last = i + 1;
-			else
+			else if (!x.is(i, p_format))
 				first = x.is(i - 1, p_format) ? i - 1 : i - 2;
 			cues.push_back({points_with, false, first, last, false});
 			continue;
@@ -677,11 +676,11 @@ pointing rom_size(uint64_t bytes)
 	return points_neither;
 }
 
+bool names_ips_file(const string &f);
+
 // Whether a sentence speaks of the size of something other than the ROM
 // to patch: memory, free space, the ROM once expanded or patched; or the
 // patch, its text or music, unless it names the ROM too.
-bool names_ips_file(const string &f);
-
 bool other_size(const sentence &x)
 {
 	bool strong = false, weak = false, rom = false, before = false;
@@ -689,8 +688,7 @@ bool other_size(const sentence &x)
 		strong |= x.is(i, p_not_rom);
 		weak |= x.is(i, p_sized_other);
 		// "The patch file is ...": a file is the ROM only where it is
-		// said to be.
-		// "Game.ips": a word of a file's name is not the ROM either.
+		// said to be; nor is a word of a file's name ("Game.ips").
 		bool named = x.punct(i + 1, '.') && (x.word(i + 2, "ips") || x.word(i + 2, "bps") || x.word(i + 2, "ups"));
 		rom |= x.is(i, p_rom) && !x.is(i, p_file) && !named;
 		before |= x.is(i, p_to_patch);
@@ -2042,20 +2040,20 @@ hash_words hash_words_of(const std::string &utf8)
 		if (!x.is(k, p_negation))
 			continue;
 		for (size_t a = k + 1; a < n && a <= k + 4 && !avoid; a++)
-			avoid = x.is(a, p_act) || x.is(a, p_instruction);
+			avoid = x.is(a, p_act);
 		for (size_t a = k; x.is(k, p_post_negation) && a > 0 && k - a < 3 && !avoid; a--)
-			avoid = x.is(a - 1, p_act) || x.is(a - 1, p_instruction);
+			avoid = x.is(a - 1, p_act);
 	}
 	if (avoid)
 		return hash_avoid;
-	// "Translated ROM", "ROM traducida:", "Patched CRC32": a word of the
-	// result beside the ROM, or before a colon; not beside "original".
-	// An order names the ROM to patch: "apply it to the English ROM".
 	if (any_part(x, 0, n, p_original) || any_in(f, 0, f.size(), ja.originals))
 		return hash_original;
+	// An order names the ROM to patch: "apply it to the English ROM".
 	for (size_t k = 0; k < n; k++)
 		if (x.is(k, p_instruction) && x.is(k, p_act))
 			return hash_unsaid;
+	// "Translated ROM", "ROM traducida:", "Patched CRC32": a word of the
+	// result beside the ROM, or before a colon or a hash's label.
 	for (size_t k = 0; k < n; k++)
 		if (x.is(k, p_result) && ((k > 0 && x.is(k - 1, p_rom)) || x.is(k + 1, p_rom) || x.punct(k + 1, ':') ||
 		                          (k + 1 < n && x.text(k + 1).substr(0, 3) == "crc") || x.word(k + 1, "md5") ||
