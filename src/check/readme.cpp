@@ -1135,12 +1135,16 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 		}
 	};
 	negated_acts(c.last + 1, to);
-	// "With a headered ROM, the game freezes": a clause of "with" before a
-	// comma, whose predicate is the clause after it.
-	if (x.is(from, p_with) && x.punct(to, ',')) {
+	// "With a headered ROM, the game freezes", "Sans header, ça ne marche
+	// pas": a clause of "with" or "without" before a comma, whose
+	// predicate is the clause after it.
+	if ((x.is(from, p_with) || x.is(from, p_without)) && x.punct(to, ',')) {
 		size_t b = to + 1, e = b;
 		while (e < x.t.size() && !x.boundary(e))
 			e++;
+		// "Without the header, use the other patch": another's ROM.
+		if (any_part(x, b, e, p_other) && any_part(x, b, e, p_file) && !names_one)
+			return points_neither;
 		if (!any_part(x, b, e, p_header) && !any_part(x, b, e, p_mark_with) && !any_part(x, b, e, p_mark_without)) {
 			negated_acts(b, e);
 			for (size_t k = b; k < e; k++)
