@@ -429,6 +429,15 @@ const language_case by_language[] = {
 	{"unless", "en", "The game crashes unless the ROM has a header.", "with"},
 	{"consequence", "en", "Don't remove the header, otherwise the game will crash.", "with"},
 	{"consequence", "en", "Remove the header, otherwise the game will crash.", "without"},
+	{"failure", "en", "The ROM, which has a header, crashes.", "without"},
+	{"failure", "es", "La ROM, que tiene cabecera, se cuelga.", "without"},
+	{"failure", "fr", "La ROM, qui a un header, plante.", "without"},
+	{"failure", "de", "Die ROM, die einen Header hat, stürzt ab.", ""},
+	{"unless", "de", "Der Patch funktioniert nicht, wenn die ROM einen Header hat.", "without"},
+	{"removal", "de", "Wenn deine ROM einen Header hat, entferne ihn.", "without"},
+	{"removal", "ja", "ヘッダを外してからパッチを当ててください。", "without"},
+	{"own words", "es", "No uses una ROM con cabecera.", "without"},
+	{"own words", "it", "Non usate ROM con header.", "without"},
 	{"another thing's size", "en", "The patch file is 1,048,576 bytes.", ""},
 	{"another thing's size", "en", "The MSU-1 pack is 2,097,152 bytes.", ""},
 	{"another thing's size", "en", "Game.ips (1,048,576 bytes)", ""},
@@ -456,6 +465,7 @@ const language_case by_language[] = {
 
 // The Japanese rows above as Shift-JIS bytes.
 const language_case shift_jis[] = {
+	{"removal", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xf0\x8a\x4f\x82\xb5\x82\xc4\x82\xa9\x82\xe7\x83\x70\x83\x62\x83\x60\x82\xf0\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
 	{"another thing's size", "ja", "\x83\x70\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x31\x2c\x30\x34\x38\x2c\x35\x37\x36\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7\x81\x42", ""},
 	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "with"},
 	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xbb\x82\xa4\x82\xb5\x82\xc8\x82\xa2\x82\xc6\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},

@@ -158,7 +158,7 @@ enum part : unsigned {
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
 	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format,
-	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_yes, p_no,
+	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_relative, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -174,7 +174,7 @@ const word_set language::*const lists[] = {
 	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
 	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats,
 	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yours,
-	&language::selves, &language::yes,
+	&language::selves, &language::relatives, &language::yes,
 	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
@@ -478,6 +478,15 @@ pointing opposite(pointing w)
 	return w == points_with ? points_without : w == points_without ? points_with : points_neither;
 }
 
+// Whether a condition's word begins the clause of token k before it.
+bool condition_before(const sentence &x, size_t k)
+{
+	for (size_t a = k; a > 0 && !x.boundary(a - 1); a--)
+		if (x.is(a - 1, p_condition))
+			return true;
+	return false;
+}
+
 // The cues of the words of one sentence, of the spaced languages.
 void word_cues(const sentence &x, std::vector<cue> &cues)
 {
@@ -564,6 +573,11 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 				cues.push_back({points_with, false, w, i, false});
 		} else if (x.is(w, p_removal) && w > 0 && x.is(w - 1, p_without)) {
 			cues.push_back({points_with, false, w - 1, i, true});
+		} else if (x.is(i + 1, p_have) && j < i && condition_before(x, j)) {
+			// A verb after its object, in a condition: "wenn die ROM einen
+			// Header hat"; not a clause of which ("die einen Header hat,
+			// stürzt ab"), whose ROM its main clause says.
+			cues.push_back({points_with, false, j, i + 1, true});
 		} else if (x.is(w, p_lack)) {
 			cues.push_back({points_without, false, w, i, true});
 		} else if (x.is(w, p_have)) {
@@ -1008,7 +1022,8 @@ pointing order(const sentence &x)
 					size_t t = x.token_at(k);
 					if (t >= x.in_if.size() || x.in_if[t])
 						continue;
-					size_t e = std::min(f.size(), k + v.size() + 30);
+					// "削除しないでください", "外してからパッチを当ててください".
+					size_t e = std::min(f.size(), k + v.size() + 48);
 					if (!any_in(f, k + v.size(), e, ja.instructions))
 						continue;
 					pointing w = verbs == &ja.removals ? points_without : points_with;
@@ -1136,9 +1151,10 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 	};
 	negated_acts(c.last + 1, to);
 	// "With a headered ROM, the game freezes", "Sans header, ça ne marche
-	// pas": a clause of "with" or "without" before a comma, whose
-	// predicate is the clause after it.
-	if ((x.is(from, p_with) || x.is(from, p_without)) && x.punct(to, ',')) {
+	// pas", "The ROM, which has a header, crashes": a clause of "with",
+	// "without" or "which" before a comma, whose predicate is the clause
+	// after it.
+	if ((x.is(from, p_with) || x.is(from, p_without) || x.is(from, p_relative)) && x.punct(to, ',')) {
 		size_t b = to + 1, e = b;
 		while (e < x.t.size() && !x.boundary(e))
 			e++;

@@ -94,6 +94,7 @@ struct language {
 	word_set onlys;         // only: "only Rev 1 works", the one revision of several hashes
 	word_set yours;         // your, you: the reader's ROM, of which a statement speaks for this patch
 	word_set selves;        // this, patch, hack: the release's own patch
+	word_set relatives;     // which, that: "the ROM, which has a header, crashes"
 	word_set yes;           // the answer to a key: "Unheadered ROM: no"
 	word_set no;
 };
