@@ -879,13 +879,25 @@ bool mark_conditions(sentence &x)
 					break;
 			}
 			// "If your ROM has no header please add one": with no comma, the
-			// condition ends where the order begins.
+			// condition ends where the order begins; not at its own verb
+			// ("If you use a headered ROM you will get ...").
 			if (k == n)
-				for (size_t a = i + 2; a < n; a++)
+				for (size_t a = i + 3; a < n; a++)
 					if (x.is(a, p_removal) || x.is(a, p_addition) || x.is(a, p_instruction)) {
 						k = a;
 						break;
 					}
+			// Nor with no order: it ends where, after the ROM it names and
+			// its header, a main clause's subject begins ("If you patch a
+			// headered ROM the intro will be garbled"); not before the
+			// header ("wenn die ROM einen Header hat").
+			bool said = false;
+			for (size_t a = i + 1; k == n && a < n; a++) {
+				if (said && (x.is(a - 1, p_rom) || x.is(a - 1, p_header)) &&
+				    (x.is(a, p_yours) || x.is(a, p_mods) || x.is(a, p_pronoun)))
+					k = a;
+				said |= x.is(a, p_header) || x.is(a, p_mark_with) || x.is(a, p_mark_without);
+			}
 			for (size_t a = i; a < k; a++)
 				x.in_if[a] = kind;
 			any = true;
@@ -1285,6 +1297,11 @@ void answer_key(const sentence &x, std::vector<cue> &cues)
 	if (colon == 0 || colon >= n || colon >= 8)
 		return;
 	size_t v = colon + 1;
+	// "Headered: N/A": no answer, so the key says nothing.
+	if (x.word(v, "n") && x.punct(v + 1, '/') && x.word(v + 2, "a")) {
+		cues.erase(std::remove_if(cues.begin(), cues.end(), [&](const cue &c) { return c.last < colon; }), cues.end());
+		return;
+	}
 	bool yes = x.is(v, p_yes), no = x.is(v, p_no);
 	if (yes == no || !(v + 1 >= n || x.boundary(v + 1)))
 		return;
