@@ -1303,6 +1303,17 @@ void answer_key(const sentence &x, std::vector<cue> &cues)
 		return;
 	}
 	bool yes = x.is(v, p_yes), no = x.is(v, p_no);
+	if (v < n && x.t[v].kind == 'j') {
+		// ヘッダ付き：いいえ
+		const language &ja = japanese();
+		string_view rest = string_view(x.fd.f).substr(x.t[v].b);
+		while (!rest.empty() && (rest.back() == ' ' || rest.back() == '.'))
+			rest.remove_suffix(1);
+		if (rest.size() >= 3 && rest.substr(rest.size() - 3) == "。")
+			rest.remove_suffix(3);
+		yes = in_set(rest, ja.yes), no = in_set(rest, ja.no);
+		v = n;
+	}
 	if (yes == no || !(v + 1 >= n || x.boundary(v + 1)))
 		return;
 	for (cue &c : cues)
