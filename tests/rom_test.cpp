@@ -336,6 +336,14 @@ const text_case texts[] = {
 	{"the result's words and label above", "The translated ROM should have the CRC32\n12345678\n",
 	 {"CRC32 12345678 result unsaid"}},
 	{"a blank line between", "Your ROM must match this CRC32:\n\n12345678\n", {"CRC32 12345678 base unsaid"}},
+	{"a ROM named far above, with no words for the hash", "About the ROM hack\n" +
+	     [] {
+		     std::string s;
+		     for (int i = 0; i < 15; i++)
+			     s += "The story goes on in the castle, where the heroes meet.\n";
+		     return s;
+	     }() + "CRC32: 12345678\n",
+	 {"CRC32 12345678 none unsaid"}},
 	// several revisions' rows, and the one that works
 	{"only Rev 1 works", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\nOnly Rev 1 works.\n",
 	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},

@@ -149,6 +149,9 @@ static const char *const other_labels[] = {"md4", "md-4", "sha256", "sha-256", "
 // block puts twenty lines of the ROM's details between the readme's "the ROM
 // our patch requires" and its CRC32.
 static const size_t context_lines = 30;
+// How far before a hash with no words for its role, in bytes of the text
+// before it, the ROM its details are of may be named: a ROM tool's block.
+static const size_t details_most = 600;
 // Lines from a labelled hash within which a hash of 32 or 40 digits with no
 // label of its own is taken by its length: a block of hashes.
 static const size_t block_lines = 3;
@@ -507,11 +510,12 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			h.role = hash_role(role_words[r].what);
 		} else {
 			// No words for it: a ROM's details ("ROM: ... CRC32: ...")
-			// name the ROM to patch; anything else names no ROM.
+			// name the ROM to patch; anything else names no ROM, nor does a
+			// ROM named far above it: its role is unsure.
 			size_t rom_at;
 			static const word_row rom_words[] = {{"rom", 0}, {"roms", 0}, {"dump", 0}, {"no-intro", 0},
 			                                     {"nsrt", 0}, {"cartridge", 0}};
-			if (last_words(before, before.size(), rom_words, rom_at) < 0)
+			if (last_words(before, before.size(), rom_words, rom_at) < 0 || before.size() - rom_at > details_most)
 				h.role = role_none;
 		}
 		// The sentence that holds it, read with its language's words: a ROM
