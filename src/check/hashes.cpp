@@ -351,16 +351,16 @@ static std::string only_revision(const std::string &low)
 static bool names_a_file(const std::string &low, size_t at)
 {
 	size_t from = at > 48 ? at - 48 : 0;
-	std::string near = low.substr(from, at - from);
+	std::string window = low.substr(from, at - from);
 	for (const char *ext : {".ips", ".bps", ".ups", ".zip", ".7z", ".rar"}) {
-		size_t k = near.rfind(ext);
-		if (k == std::string::npos || k == 0 || !word_char((unsigned char)near[k - 1]))
+		size_t k = window.rfind(ext);
+		if (k == std::string::npos || k == 0 || !word_char((unsigned char)window[k - 1]))
 			continue;
 		size_t e = k + strlen(ext);
-		if (e < near.size() && word_char((unsigned char)near[e]))
+		if (e < window.size() && word_char((unsigned char)window[e]))
 			continue;
 		// Between the name and the hash: a label, "is", punctuation.
-		std::string rest = near.substr(e);
+		std::string rest = window.substr(e);
 		for (const label_row &r : labels)
 			for (size_t p = rest.find(r.word); p != std::string::npos; p = rest.find(r.word))
 				rest.erase(p, strlen(r.word));
