@@ -158,7 +158,7 @@ enum part : unsigned {
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
 	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format,
-	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_relative, p_yes, p_no,
+	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_relative, p_except, p_yes, p_no,
 	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
@@ -174,7 +174,7 @@ const word_set language::*const lists[] = {
 	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
 	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats,
 	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yours,
-	&language::selves, &language::relatives, &language::yes,
+	&language::selves, &language::relatives, &language::excepts, &language::yes,
 	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
@@ -487,6 +487,14 @@ bool condition_before(const sentence &x, size_t k)
 	return false;
 }
 
+bool any_negation(const sentence &x)
+{
+	for (size_t i = 0; i < x.t.size(); i++)
+		if (x.is(i, p_negation) || x.is(i, p_failure))
+			return true;
+	return false;
+}
+
 // The cues of the words of one sentence, of the spaced languages.
 void word_cues(const sentence &x, std::vector<cue> &cues)
 {
@@ -505,7 +513,10 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		}
 		// "in SMC format", "a Super Magicom image", "au format SWC": a
 		// copier's file, which holds its header.
-		if (x.is(i, p_copier) && (x.is(i, p_format) || x.is(i + 1, p_format) || (i > 0 && x.is(i - 1, p_format)) ||
+		// Only where nothing denies it: "converting from SMC format is not
+		// needed" says neither.
+		if (x.is(i, p_copier) && !any_negation(x) &&
+		    (x.is(i, p_format) || x.is(i + 1, p_format) || (i > 0 && x.is(i - 1, p_format)) ||
 		                          (i > 1 && x.is(i - 2, p_format) && x.is(i - 1, p_mods)) ||
 		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
 			size_t first = i, last = i;
@@ -863,8 +874,8 @@ bool mark_conditions(sentence &x)
 	bool any = false;
 	const string &f = x.fd.f;
 	for (size_t i = 0; i < n; i++) {
-		if (x.is(i, p_condition) || x.is(i, p_unless)) {
-			char kind = x.is(i, p_unless) ? in_unless : in_if_clause;
+		if (x.is(i, p_condition) || x.is(i, p_unless) || x.is(i, p_except)) {
+			char kind = x.is(i, p_unless) || x.is(i, p_except) ? in_unless : in_if_clause;
 			int depth = 0;
 			size_t k = i;
 			for (; k < n; k++) {
@@ -1302,6 +1313,15 @@ void answer_key(const sentence &x, std::vector<cue> &cues)
 		cues.erase(std::remove_if(cues.begin(), cues.end(), [&](const cue &c) { return c.last < colon; }), cues.end());
 		return;
 	}
+	// "Not compatible with: headered ROMs": a key that denies what its
+	// answer names.
+	bool denied = false;
+	for (size_t k = 0; k < colon; k++)
+		denied |= x.is(k, p_negation) && governs(x, k, 1, colon);
+	if (denied)
+		for (cue &c : cues)
+			if (c.first > colon)
+				c.way = opposite(c.way);
 	bool yes = x.is(v, p_yes), no = x.is(v, p_no);
 	if (v < n && x.t[v].kind == 'j') {
 		// ヘッダ付き：いいえ
@@ -1590,9 +1610,17 @@ void read_sentence(string_view s, reading &r)
 				continue;
 			pointing w = reading_of(x, c, names_one);
 			// "It only boots unless your ROM has a header": the ROM it
-			// boots with is the other.
-			if (x.in_if[c.first] == in_unless)
+			// boots with is the other. "Except" says so only of the ROM
+			// right after it ("except headered ones"), not of something
+			// else's ("except the intro when using a headered ROM").
+			if (x.in_if[c.first] == in_unless) {
+				size_t k = c.first;
+				while (k > 0 && x.in_if[k - 1] == in_unless && !x.is(k, p_unless) && !x.is(k, p_except))
+					k--;
+				if (x.is(k, p_except) && c.first - k > 4)
+					continue;
 				w = opposite(w);
+			}
 			if (w == points_neither)
 				continue;
 			bool remove = main_verb(x, p_removal), add = main_verb(x, p_addition);
@@ -1960,7 +1988,7 @@ bool condition_line(string_view l)
 	for (char &c : w)
 		c = char(tolower(static_cast<unsigned char>(c)));
 	for (const language &lang : languages)
-		if (lang.spaced && (in_set(w, lang.conditions) || in_set(w, lang.unlesses)))
+		if (lang.spaced && (in_set(w, lang.conditions) || in_set(w, lang.unlesses) || in_set(w, lang.excepts)))
 			return true;
 	return false;
 }

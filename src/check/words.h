@@ -52,7 +52,8 @@ struct language {
 	word_set guesses;       // probably, may: a guess is no statement
 	word_set neutrals;      // whether, both: either way, so no way
 	word_set conditions;    // if, when, si, wenn; 場合, なら
-	word_set unlesses;      // unless, except: the condition that must hold, said the other way
+	word_set unlesses;      // unless: the condition that must hold, said the other way
+	word_set excepts;       // except: the same, of the ROM right after it
 	word_set elses;         // or, otherwise, else, sonst: after an order, what happens when it is not followed
 	word_set instructions;  // must, should, use, apply: the main clause of a condition tells
 	word_set leads;         // what may come before an order in its clause: "please", "you must"
