@@ -1218,6 +1218,15 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 		    any_in(f, from_byte, stop, ja.general) || any_in(f, from_byte, stop, ja.tools))
 			return points_neither;
 	}
+	// "The game, which crashes on headered ROMs, is fixed by this patch",
+	// "Without the patch, the game crashes on a headered ROM": a failure
+	// that the patch mends, or that comes of not patching, says nothing
+	// of what the patch needs.
+	if (failure)
+		for (size_t k = 0; k < x.t.size(); k++)
+			if (x.is(k, p_history) ||
+			    (x.is(k, p_without) && (x.is(k + 1, p_self) || (x.is(k + 1, p_mods) && x.is(k + 2, p_self)))))
+				return points_neither;
 	turns += failure;
 	return turns % 2 ? opposite(c.way) : c.way;
 }
