@@ -85,8 +85,8 @@ struct language {
 	word_set ands;          // and: a negation before it does not reach past it
 	word_set databases;     // No-Intro: a set whose dumps have no header, so a ROM of it is one without
 	word_set copiers;       // SMC, SWC: a copier, whose format is a ROM with the header
-	word_set copier_names;  // Magicom, SWC: a copier whose image is so too (not SMC, also a file's ending)
-	word_set formats;       // format, image: what a copier's name before it makes a ROM with the header
+	word_set copier_names;  // Magicom, SWC: a copier whose image or dump is so too (not SMC, also a file's ending)
+	word_set formats;       // format, formato: with a copier's name, a ROM with the header
 	word_set compounds;     // in Japanese, a run that holds a word of with or without and is neither: 有無
 	word_set results;       // translated, patched: beside the ROM, or as a hash's key, the ROM once patched
 	word_set originals;     // original, unpatched: beside those, the ROM before it is
@@ -96,8 +96,8 @@ struct language {
 	word_set yours;         // your, you: the reader's ROM, of which a statement speaks for this patch
 	word_set selves;        // this, patch, hack: the release's own patch
 	word_set relatives;     // which, that: "the ROM, which has a header, crashes"
-	word_set yes;           // the answer to a key: "Unheadered ROM: no"
-	word_set no;
+	word_set yes;           // the answers to a key that is a state: "Unheadered ROM: no"
+	word_set no;            // (and its no)
 };
 
 struct language_list {
