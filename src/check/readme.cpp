@@ -487,12 +487,20 @@ bool condition_before(const sentence &x, size_t k)
 	return false;
 }
 
+// "SMC形式": a copier's name, then a Japanese word of its format.
+bool japanese_format(const sentence &x, size_t i)
+{
+	size_t k = i < x.t.size() ? x.t[i].e : 0;
+	return i + 1 < x.t.size() && x.t[i + 1].kind == 'j' && take_any(x.fd.f, k, japanese().formats);
+}
+
 bool any_negation(const sentence &x)
 {
 	for (size_t i = 0; i < x.t.size(); i++)
 		if (x.is(i, p_negation) || x.is(i, p_failure))
 			return true;
-	return false;
+	const language &ja = japanese();
+	return any_in(x.fd.f, 0, x.fd.f.size(), ja.negations) || any_in(x.fd.f, 0, x.fd.f.size(), ja.failures);
 }
 
 // The cues of the words of one sentence, of the spaced languages.
@@ -517,6 +525,7 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		// needed" says neither.
 		if (x.is(i, p_copier) && !any_negation(x) &&
 		    (x.is(i, p_format) || x.is(i + 1, p_format) || (i > 0 && x.is(i - 1, p_format)) ||
+		     japanese_format(x, i) ||
 		                          (i > 1 && x.is(i - 2, p_format) && x.is(i - 1, p_mods)) ||
 		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
 			size_t first = i, last = i;
