@@ -521,8 +521,10 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		// The sentence that holds it, read with its language's words: a ROM
 		// not to use, the patched result, or no ROM at all. Where its line
 		// has no word but the hash's label, the line above is its words.
+		hash_role before_words = h.role;
+		std::string sentence = hash_sentence(lines, f);
 		if (!own_file && h.role != role_prepatched) {
-			hash_words said = hash_words_of(hash_sentence(lines, f));
+			hash_words said = hash_words_of(sentence);
 			if (said == hash_avoid || said == hash_not_rom)
 				h.role = role_none;
 			else if (said == hash_result)
@@ -530,6 +532,8 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			else if (said == hash_original && r < 0)
 				h.role = role_base;
 		}
+		// Its own sentence's words are quoted where they gave its role.
+		bool own_words = h.role != before_words;
 		if (names_a_file(line_low, f.from))
 			h.role = role_none;
 		// The header's state: said on the hash's own line ("CRC: F9171003,
@@ -567,7 +571,9 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		// The quote: the line with the words that name its ROM, when it is
 		// another, and its own line.
 		std::string quote = lines[f.line].substr(near_from, line_low.size());
-		if (r >= 0 && !own_file && at <= own) {
+		if (own_words) {
+			quote = sentence;
+		} else if (r >= 0 && !own_file && at <= own) {
 			size_t l = std::upper_bound(starts.begin(), starts.end(), at - 1) - starts.begin() - 1;
 			quote = lines[first + l] + " ... " + quote;
 		}
