@@ -382,6 +382,18 @@ TEST(hashes, which_rom_each_names)
 	}
 }
 
+// A hash whose role its own sentence gave is quoted with that sentence,
+// not with the words above it that named another ROM.
+TEST(hashes, quoted_with_the_words_that_gave_their_role)
+{
+	std::vector<named_hash> h = hashes_in_text("Apply to the original ROM, CRC32 11111111.\nTranslated ROM\n"
+	                                           "CRC32: 22222222\n",
+	                                           {"game.ips"}, "readme.txt");
+	ASSERT_EQ(h.size(), 2u);
+	EXPECT_EQ(h[1].role, role_result);
+	EXPECT_EQ(h[1].quote, "Translated ROM CRC32: 22222222");
+}
+
 TEST(hashes, a_bps_names_its_source_and_target)
 {
 	// "BPS1", source size 0x100000 (varint), target size, metadata size 0,
