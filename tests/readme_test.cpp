@@ -459,6 +459,8 @@ const language_case by_language[] = {
 	{"failure", "en", "The game, which crashes on headered ROMs, is fixed by this patch.", ""},
 	{"failure", "en", "Without the patch, the game crashes on a headered ROM.", ""},
 	{"failure", "fr", "Sans le patch, le jeu plante avec une ROM avec header.", ""},
+	{"removal", "en", "If the size is 2,097,664 bytes, your ROM has a header; remove it.", "without"},
+	{"removal", "en", "If your ROM is 2,097,152 bytes, add a header.", "with"},
 	{"another thing's size", "en", "The patch file is 1,048,576 bytes.", ""},
 	{"another thing's size", "en", "The MSU-1 pack is 2,097,152 bytes.", ""},
 	{"another thing's size", "en", "Game.ips (1,048,576 bytes)", ""},

@@ -1600,7 +1600,10 @@ void read_sentence(string_view s, reading &r)
 	answer_key(x, cues);
 	bool conditional = mark_conditions(x);
 	pointing ordered = points_neither;
-	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first]; })) {
+	// An order is read where no condition names a header, though one may
+	// give a size: "If the size is 2,097,664 bytes, your ROM has a header;
+	// remove it."
+	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first] && !c.size; })) {
 		// An order under a condition about no header ("if you use ZSNES")
 		// is an order only to those it speaks to.
 		bool tool = false;
