@@ -189,7 +189,7 @@ const check_case cases[] = {
 	{"three names", with, {"p.ips", "rom.sfc", "more"}, -1, 3, usage_start, ""},
 	{"-- ends the options", with, {"--", "--p.ips"}, -1, 0, "made for a ROM with", "", {{"--p.ips", with}}},
 	{"--rules alone lists the release's rules", "", {"--rules"}, -1, 0, "readme statement\t3\t",
-	 "readme statement for several patches\t1\t"},
+	 "readme statement of no ROM in particular\t2\t"},
 	{"--rules names each line's rule", unknown, {"--rules", "--release", "readme.txt", "p.ips"}, -1, 1,
 	 "made for a ROM without", "  note: the release decides", {{"readme.txt", readme}},
 	 "  without: readme.txt: \"Apply this patch only to an unheadered ROM.\" [readme statement]"},

@@ -249,6 +249,7 @@ const reading_case readings[] = {
 	{"the current version's change counts", "v1.2: the patch no longer needs a header.", "without"},
 	{"an order under a condition of a tool", "If you use ZSNES, remove the header first.", ""},
 	{"a question of one's own", "Does your ROM have a header?", ""},
+	{"a language the vocabulary does not hold says nothing", "Gebruik een ROM zonder header.", ""},
 
 	// conditions tied to files
 	{"if it has a header, apply X-header",
@@ -317,21 +318,276 @@ TEST(readme, statements)
 	}
 }
 
+// The classes of phrasing that turned the reader, each in every language
+// the vocabulary holds it in (the Japanese ones in Shift-JIS too, read from
+// the file's bytes): an order's consequence, "unless", a key that is a
+// state, another thing's header, a compound, the ways a game fails, a
+// general truth, a word read in its own language only, a removal that holds
+// its object, a No-Intro ROM, a copier's format.
+struct language_case {
+	const char *cls, *lang;
+	std::string text;
+	const char *want;
+};
+
+const language_case by_language[] = {
+	{"consequence", "en", "Use an unheadered ROM or it will not work.", "without"},
+	{"consequence", "en", "You need a headered ROM or it won't work.", "with"},
+	{"consequence", "en", "The ROM must be headerless or it will not boot.", "without"},
+	{"consequence", "en", "This needs a headered ROM and will not work otherwise.", "with"},
+	{"consequence", "en", "Use a headered ROM, otherwise the game will freeze.", "with"},
+	{"consequence", "en", "Don't use a headered ROM or it will crash.", "without"},
+	{"consequence", "es", "Usa una ROM sin cabecera o no funcionará.", "without"},
+	{"consequence", "es", "Necesitas una ROM con cabecera, de lo contrario el juego se cuelga.", "with"},
+	{"consequence", "fr", "Utilisez une ROM sans header, sinon le jeu plante.", "without"},
+	{"consequence", "fr", "Il faut une ROM avec un en-tête, sinon le jeu ne démarre pas.", "with"},
+	{"consequence", "pt", "Use uma ROM sem cabeçalho ou não vai funcionar.", "without"},
+	{"consequence", "pt", "Use uma ROM com cabeçalho, senão o jogo trava.", "with"},
+	{"consequence", "de", "Benutze ein ROM ohne Header, sonst stürzt das Spiel ab.", "without"},
+	{"consequence", "de", "Die ROM braucht einen Header, sonst startet das Spiel nicht.", "with"},
+	{"consequence", "it", "Usa una ROM senza header, altrimenti il gioco non parte.", "without"},
+	{"consequence", "it", "Serve una ROM con header, altrimenti il gioco si blocca.", "with"},
+	{"consequence", "ja", "ヘッダ付きのROMを使ってください。でないと動きません。", "with"},
+	{"consequence", "ja", "ヘッダなしのROMを使ってください。そうしないとフリーズします。", "without"},
+	{"unless", "en", "The hack only boots unless your ROM has a header.", "without"},
+	{"unless", "en", "It works with every ROM except headered ones.", "without"},
+	{"unless", "es", "Funciona con todas las ROMs excepto las que tienen cabecera.", "without"},
+	{"unless", "fr", "Fonctionne avec toutes les ROMs sauf celles avec un header.", "without"},
+	{"unless", "pt", "Funciona com todas as ROMs exceto as com cabeçalho.", "without"},
+	{"unless", "de", "Funktioniert mit allen ROMs außer denen mit Header.", "without"},
+	{"unless", "it", "Funziona con tutte le ROM tranne quelle con header.", "without"},
+	{"unless", "ja", "ヘッダなしのROMでないと動きません。", "without"},
+	{"key", "en", "Unheadered ROM: no", "with"},
+	{"key", "en", "Headered ROM: yes", "with"},
+	{"key", "en", "Header removed: no", "with"},
+	{"key", "en", "Header: none", "without"},
+	{"key", "es", "ROM sin cabecera: no", "with"},
+	{"key", "es", "ROM con cabecera: sí", "with"},
+	{"key", "fr", "ROM sans header : non", "with"},
+	{"key", "pt", "ROM sem cabeçalho: não", "with"},
+	{"key", "de", "ROM ohne Header: nein", "with"},
+	{"key", "it", "ROM senza header: no", "with"},
+	{"key", "ja", "ヘッダ：なし", "without"},
+	{"other header", "en", "The script file's header was rebuilt.", ""},
+	{"other header", "en", "The font file has a header.", ""},
+	{"other header", "en", "The MSU-1 pack comes with a header.", ""},
+	{"other header", "en", "The header of the font file was fixed.", ""},
+	{"other header", "es", "La fuente tiene una cabecera.", ""},
+	{"other header", "fr", "Le fichier de police a un header.", ""},
+	{"other header", "pt", "O arquivo da fonte tem cabeçalho.", ""},
+	{"other header", "de", "Die Schriftdatei hat einen Header.", ""},
+	{"other header", "it", "Il file del font ha un header.", ""},
+	{"other header", "ja", "フォントファイルにはヘッダが付いています。", ""},
+	{"compound", "ja", "ヘッダの有無を確認してください。", ""},
+	{"failure", "en", "A headered ROM freezes at the title.", "without"},
+	{"failure", "en", "A headered ROM shows garbage on screen.", "without"},
+	{"failure", "en", "With a headered ROM, the game will not start.", "without"},
+	{"failure", "en", "The game cannot be played with a headered ROM.", "without"},
+	{"failure", "es", "Con una ROM con cabecera el juego se cuelga.", "without"},
+	{"failure", "fr", "Avec une ROM avec header, le jeu plante.", "without"},
+	{"failure", "pt", "Com uma ROM com cabeçalho o jogo trava.", "without"},
+	{"failure", "de", "Mit einem ROM mit Header startet das Spiel nicht.", "without"},
+	{"failure", "it", "Con una ROM con header il gioco si blocca.", "without"},
+	{"failure", "ja", "ヘッダ付きのROMではフリーズします。", "without"},
+	{"general", "en", "Most dumps found today have no header.", ""},
+	{"general", "en", "Dumps these days have no header.", ""},
+	{"general", "es", "La mayoría de las ROMs no tienen cabecera.", ""},
+	{"general", "fr", "La plupart des ROMs n'ont pas de header.", ""},
+	{"general", "pt", "A maioria das ROMs não tem cabeçalho.", ""},
+	{"general", "de", "Die meisten ROMs haben keinen Header.", ""},
+	{"general", "it", "La maggior parte delle ROM non ha header.", ""},
+	{"general", "ja", "ほとんどのROMにはヘッダがありません。", ""},
+	{"own words", "es", "El parche se aplica a una ROM sin cabecera.", "without"},
+	{"own words", "it", "Il gioco si blocca con una ROM con header.", "without"},
+	{"own words", "pt", "O patch não precisa mais de cabeçalho.", "without"},
+	{"own words", "fr", "Avec une ROM avec header, le jeu bug.", "without"},
+	{"own words", "fr", "Votre ROM a un header.", "with"},
+	{"removal", "es", "Si tu ROM tiene cabecera, quítala antes de parchear.", "without"},
+	{"removal", "es", "Si tu ROM tiene cabecera, quítalo antes de parchear.", "without"},
+	{"removal", "fr", "Si votre ROM a un header, enlevez-le avant de patcher.", "without"},
+	{"removal", "pt", "Se a sua ROM tiver cabeçalho, remova-o antes de aplicar.", "without"},
+	{"removal", "it", "Se la tua ROM ha un header, rimuovila prima di applicare la patch.", "without"},
+	{"removal", "de", "Wenn deine ROM einen Header hat, entferne ihn vor dem Patchen.", "without"},
+	{"removal", "ja", "ROMにヘッダが付いている場合は、削除してください。", "without"},
+	{"no-intro", "en", "Made from the No-Intro ROM.", "without"},
+	{"no-intro", "es", "Hecho para la ROM de No-Intro.", "without"},
+	{"no-intro", "fr", "Fait pour la ROM No-Intro.", "without"},
+	{"no-intro", "pt", "Feito para a ROM No-Intro.", "without"},
+	{"no-intro", "de", "Für die No-Intro ROM.", "without"},
+	{"no-intro", "it", "Per la ROM No-Intro.", "without"},
+	{"no-intro", "ja", "No-Intro版のROMに当ててください。", "without"},
+	{"failure", "en", "Without a header, the game will not boot.", "with"},
+	{"failure", "fr", "Sans header, ça ne marche pas.", "with"},
+	{"failure", "es", "Sin cabecera, el juego se cuelga.", "with"},
+	{"failure", "de", "Ohne Header, stürzt das Spiel ab.", "with"},
+	{"failure", "it", "Senza header, il gioco non parte.", "with"},
+	{"failure", "pt", "Sem cabeçalho, o jogo trava.", "with"},
+	{"other patch", "en", "Without the header, use the other patch.", ""},
+	{"other patch", "es", "Sin cabecera, usa el otro parche.", ""},
+	{"key", "en", "Headered ROM required: no", "without"},
+	{"key", "en", "Unheadered: yes", "without"},
+	{"unless", "en", "The game crashes unless the ROM has a header.", "with"},
+	{"consequence", "en", "Don't remove the header, otherwise the game will crash.", "with"},
+	{"consequence", "en", "Remove the header, otherwise the game will crash.", "without"},
+	{"failure", "en", "The ROM, which has a header, crashes.", "without"},
+	{"failure", "es", "La ROM, que tiene cabecera, se cuelga.", "without"},
+	{"failure", "fr", "La ROM, qui a un header, plante.", "without"},
+	{"failure", "de", "Die ROM, die einen Header hat, stürzt ab.", ""},
+	{"unless", "de", "Der Patch funktioniert nicht, wenn die ROM einen Header hat.", "without"},
+	{"removal", "de", "Wenn deine ROM einen Header hat, entferne ihn.", "without"},
+	{"removal", "ja", "ヘッダを外してからパッチを当ててください。", "without"},
+	{"own words", "es", "No uses una ROM con cabecera.", "without"},
+	{"own words", "it", "Non usate ROM con header.", "without"},
+	{"unless", "en", "If you use a headered ROM you will get a black screen.", "without"},
+	{"unless", "es", "Si usas una ROM con cabecera el juego se cuelga.", "without"},
+	{"key", "en", "Headered: N/A", ""},
+	{"key", "ja", "ヘッダ付き：いいえ", "without"},
+	{"key", "ja", "ヘッダ無し：はい", "without"},
+	{"compound", "ja", "ヘッダありでもなしでも動作します。", ""},
+	{"consequence", "fr", "Ne retirez pas le header, sinon le jeu ne marchera pas.", "with"},
+	{"consequence", "es", "No quites la cabecera, o el juego no funcionará.", "with"},
+	{"consequence", "pt", "Não remova o cabeçalho, senão o jogo não funciona.", "with"},
+	{"consequence", "it", "Non rimuovere l'header, altrimenti il gioco non funziona.", "with"},
+	{"consequence", "de", "Entferne den Header nicht, sonst funktioniert das Spiel nicht.", "with"},
+	{"key", "de", "Ohne Header: nein", "with"},
+	{"key", "de", "Header entfernt: nein", "with"},
+	{"unless", "en", "Everything works except the intro when using a headered ROM.", ""},
+	{"copier", "en", "Converting from SMC format is not needed.", ""},
+	{"key", "en", "Not compatible with: headered ROMs", "without"},
+	{"key", "en", "Headerless: no (add one with NSRT)", "with"},
+	{"no-intro", "en", "Use the No-Intro verified ROM; headered ROMs will not work.", "without"},
+	{"failure", "en", "The game, which crashes on headered ROMs, is fixed by this patch.", ""},
+	{"failure", "en", "Without the patch, the game crashes on a headered ROM.", ""},
+	{"failure", "fr", "Sans le patch, le jeu plante avec une ROM avec header.", ""},
+	{"removal", "en", "If the size is 2,097,664 bytes, your ROM has a header; remove it.", "without"},
+	{"removal", "en", "If your ROM is 2,097,152 bytes, add a header.", "with"},
+	{"another thing's size", "en", "The patch file is 1,048,576 bytes.", ""},
+	{"another thing's size", "en", "The MSU-1 pack is 2,097,152 bytes.", ""},
+	{"another thing's size", "en", "Game.ips (1,048,576 bytes)", ""},
+	{"another thing's size", "es", "El parche ocupa 1.048.576 bytes.", ""},
+	{"another thing's size", "fr", "Le patch fait 1 048 576 octets.", ""},
+	{"another thing's size", "pt", "O patch tem 1.048.576 bytes.", ""},
+	{"another thing's size", "de", "Die Patch-Datei ist 1.048.576 Bytes groß.", ""},
+	{"another thing's size", "it", "La patch è di 1.048.576 byte.", ""},
+	{"another thing's size", "ja", "パッチファイルは1,048,576バイトです。", ""},
+	{"another thing's size", "en", "Apply it to the ROM (1,048,576 bytes).", "without size"},
+	{"a clause in another language", "en", "This is the readme of the English translation of the game, and it is in "
+	                                       "two languages, el parche es para una ROM sin cabecera.", "without"},
+	{"a clause in another language", "fr", "Ce patch est pour une ROM sans header, use it on a ROM with no header.",
+	 "without"},
+	{"a clause in another language", "de",
+	 "Dieser Patch ist für eine ROM ohne Header, it will not work with a headered ROM.", "without"},
+	{"copier", "en", "The ROM must be in SMC format.", "with"},
+	{"copier", "en", "Use a Super Magicom image of the game.", "with"},
+	{"copier", "es", "La ROM debe estar en formato SMC.", "with"},
+	{"copier", "fr", "La ROM doit être au format SMC.", "with"},
+	{"copier", "pt", "A ROM deve estar no formato SMC.", "with"},
+	{"copier", "de", "Die ROM muss im SMC-Format sein.", "with"},
+	{"copier", "it", "La ROM deve essere in formato SMC.", "with"},
+	{"copier", "ja", "SMC形式のROMに当ててください。", "with"},
+	{"copier", "ja", "SMC形式ではないROMに当ててください。", ""},
+};
+
+// The Japanese rows above as Shift-JIS bytes.
+const language_case shift_jis[] = {
+	{"copier", "ja", "\x53\x4d\x43\x8c\x60\x8e\xae\x82\xcc\x52\x4f\x4d\x82\xc9\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "with"},
+	{"copier", "ja", "\x53\x4d\x43\x8c\x60\x8e\xae\x82\xc5\x82\xcd\x82\xc8\x82\xa2\x52\x4f\x4d\x82\xc9\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", ""},
+	{"key", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x81\x46\x82\xa2\x82\xa2\x82\xa6", "without"},
+	{"key", "ja", "\x83\x77\x83\x62\x83\x5f\x96\xb3\x82\xb5\x81\x46\x82\xcd\x82\xa2", "without"},
+	{"compound", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xa0\x82\xe8\x82\xc5\x82\xe0\x82\xc8\x82\xb5\x82\xc5\x82\xe0\x93\xae\x8d\xec\x82\xb5\x82\xdc\x82\xb7\x81\x42", ""},
+	{"removal", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xf0\x8a\x4f\x82\xb5\x82\xc4\x82\xa9\x82\xe7\x83\x70\x83\x62\x83\x60\x82\xf0\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
+	{"another thing's size", "ja", "\x83\x70\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x31\x2c\x30\x34\x38\x2c\x35\x37\x36\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7\x81\x42", ""},
+	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "with"},
+	{"consequence", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xf0\x8e\x67\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x82\xbb\x82\xa4\x82\xb5\x82\xc8\x82\xa2\x82\xc6\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},
+	{"unless", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xc8\x82\xb5\x82\xcc\x52\x4f\x4d\x82\xc5\x82\xc8\x82\xa2\x82\xc6\x93\xae\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", "without"},
+	{"key", "ja", "\x83\x77\x83\x62\x83\x5f\x81\x46\x82\xc8\x82\xb5", "without"},
+	{"other header", "ja", "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x82\xcd\x83\x77\x83\x62\x83\x5f\x82\xaa\x95\x74\x82\xa2\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42", ""},
+	{"compound", "ja", "\x83\x77\x83\x62\x83\x5f\x82\xcc\x97\x4c\x96\xb3\x82\xf0\x8a\x6d\x94\x46\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", ""},
+	{"failure", "ja", "\x83\x77\x83\x62\x83\x5f\x95\x74\x82\xab\x82\xcc\x52\x4f\x4d\x82\xc5\x82\xcd\x83\x74\x83\x8a\x81\x5b\x83\x59\x82\xb5\x82\xdc\x82\xb7\x81\x42", "without"},
+	{"general", "ja", "\x82\xd9\x82\xc6\x82\xf1\x82\xc7\x82\xcc\x52\x4f\x4d\x82\xc9\x82\xcd\x83\x77\x83\x62\x83\x5f\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42", ""},
+	{"removal", "ja", "\x52\x4f\x4d\x82\xc9\x83\x77\x83\x62\x83\x5f\x82\xaa\x95\x74\x82\xa2\x82\xc4\x82\xa2\x82\xe9\x8f\xea\x8d\x87\x82\xcd\x81\x41\x8d\xed\x8f\x9c\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
+	{"no-intro", "ja", "\x4e\x6f\x2d\x49\x6e\x74\x72\x6f\x94\xc5\x82\xcc\x52\x4f\x4d\x82\xc9\x93\x96\x82\xc4\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42", "without"},
+};
+
+TEST(readme, each_class_in_each_language)
+{
+	for (const language_case &row : by_language) {
+		SCOPED_TRACE(std::string(row.cls) + ", " + row.lang + ": " + row.text);
+		EXPECT_EQ(summary(row.text, {}), row.want);
+	}
+	for (const language_case &row : shift_jis) {
+		SCOPED_TRACE(std::string(row.cls) + ", Shift-JIS");
+		std::string utf8;
+		ASSERT_TRUE(readme_text(reinterpret_cast<const unsigned char *>(row.text.data()), row.text.size(), utf8));
+		EXPECT_EQ(summary(utf8, {}), row.want);
+	}
+}
+
+
+// Lines written and labelled before they were first read (five for each
+// language): 32 were read right, 3 said nothing, none was turned. Two of
+// the three were words the vocabulary lacked (tiver, rimuovilo); the third
+// says both, in a general truth and an old format, and still says nothing.
+const language_case labelled_first[] = {
+	{"labelled first", "en", "This hack was built on a clean US ROM without the 512-byte copier header.", "without"},
+	{"labelled first", "en", "If you patch a headered ROM the intro will be full of graphical garbage.", "without"},
+	{"labelled first", "en", "Please make sure your ROM is headered, or the patch will overwrite the wrong bytes.", "with"},
+	{"labelled first", "en", "Most people nowadays have headerless dumps, but this patch still wants the old SMC format.", ""},
+	{"labelled first", "en", "Tested on a headerless copy of the 1.1 revision; the 1.0 revision is not supported.", "without"},
+	{"labelled first", "es", "El parche debe aplicarse a una ROM sin cabecera, de lo contrario el juego no arrancará.", "without"},
+	{"labelled first", "es", "Si tu ROM tiene cabecera, elimínala con un programa como NSRT.", "without"},
+	{"labelled first", "es", "Esta traducción solo funciona con ROMs con cabecera.", "with"},
+	{"labelled first", "es", "La cabecera del archivo de texto fue modificada.", ""},
+	{"labelled first", "es", "Hay que usar la ROM con cabecera, si no, la traducción no funciona.", "with"},
+	{"labelled first", "fr", "Ce patch s'applique sur une ROM sans header.", "without"},
+	{"labelled first", "fr", "Si votre ROM possède un header, supprimez-le avant d'appliquer le patch.", "without"},
+	{"labelled first", "fr", "Le jeu plante au démarrage avec une ROM avec header.", "without"},
+	{"labelled first", "fr", "La plupart des ROMs que l'on trouve aujourd'hui n'ont pas de header.", ""},
+	{"labelled first", "fr", "Utilisez une ROM avec header, sinon le patch ne fonctionnera pas.", "with"},
+	{"labelled first", "pt", "O patch deve ser aplicado numa ROM sem cabeçalho.", "without"},
+	{"labelled first", "pt", "Se a ROM tiver cabeçalho, o jogo vai travar na tela título.", "without"},
+	{"labelled first", "pt", "Use uma ROM com cabeçalho, caso contrário a tradução não funciona.", "with"},
+	{"labelled first", "pt", "Não use ROMs com cabeçalho.", "without"},
+	{"labelled first", "pt", "O cabeçalho da fonte foi refeito.", ""},
+	{"labelled first", "de", "Der Patch muss auf eine ROM ohne Header angewendet werden.", "without"},
+	{"labelled first", "de", "Mit einem ROM mit Header stürzt das Spiel nach dem Intro ab.", "without"},
+	{"labelled first", "de", "Falls deine ROM einen Header hat, entferne ihn vorher.", "without"},
+	{"labelled first", "de", "Die ROM braucht einen Header, sonst funktioniert der Patch nicht.", "with"},
+	{"labelled first", "de", "Die meisten ROMs im Netz haben heutzutage keinen Header.", ""},
+	{"labelled first", "it", "La patch va applicata a una ROM senza header.", "without"},
+	{"labelled first", "it", "Se la tua ROM ha l'header, rimuovilo prima di applicare la patch.", "without"},
+	{"labelled first", "it", "Con una ROM con header il gioco si blocca all'avvio.", "without"},
+	{"labelled first", "it", "Serve una ROM con header, altrimenti la patch non funziona.", "with"},
+	{"labelled first", "it", "Non usare una ROM senza header.", "with"},
+	{"labelled first", "ja", "このパッチはヘッダなしのROM用です。", "without"},
+	{"labelled first", "ja", "ヘッダ付きのROMに当てると、タイトル画面でフリーズします。", "without"},
+	{"labelled first", "ja", "ROMにヘッダが付いている場合は、取り除いてからパッチを当ててください。", "without"},
+	{"labelled first", "ja", "ヘッダーありのROMを使用してください。", "with"},
+	{"labelled first", "ja", "フォントのデータにはヘッダが付いています。", ""},
+};
+
+TEST(readme, lines_labelled_before_they_were_read)
+{
+	for (const language_case &row : labelled_first) {
+		SCOPED_TRACE(std::string(row.lang) + ": " + row.text);
+		EXPECT_EQ(summary(row.text, {}), row.want);
+	}
+}
+
 // The engine matches words as the sentence is folded: a word written with
 // a capital letter or a space at its end would never match, silently.
 TEST(readme, vocabulary_is_folded)
 {
-	const word_set language::*lists[] = {
-		&language::header, &language::with, &language::without, &language::none, &language::mods,
-		&language::have, &language::negations, &language::auxiliaries, &language::failures, &language::acts,
-		&language::conditions, &language::instructions, &language::leads, &language::removals,
-		&language::additions, &language::thanks, &language::history, &language::general, &language::tools};
 	for (const language &l : languages)
-		for (const word_set language::*list : lists)
-			for (std::string w : l.*list) {
-				SCOPED_TRACE(std::string(l.name) + ": " + w);
-				for (char c : w)
+		for (const part_name &p : word_parts)
+			for (std::string w : l.*p.set) {
+				SCOPED_TRACE(std::string(l.name) + ", " + p.name + ": " + w);
+				for (size_t i = 0; i < w.size(); i++) {
+					unsigned char c = static_cast<unsigned char>(w[i]), d = i + 1 < w.size() ? w[i + 1] : 0;
 					EXPECT_FALSE((c >= 'A' && c <= 'Z') || c == ' ');
+					// Latin-1's capitals, À to Þ, but ×.
+					EXPECT_FALSE(c == 0xC3 && d >= 0x80 && d <= 0x9E && d != 0x97);
+				}
 			}
 	for (const word_set *markers : {&markers_with, &markers_without})
 		for (std::string w : *markers) {

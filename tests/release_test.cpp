@@ -5,6 +5,7 @@
 #include "release.h"
 
 #include "patch.h"
+#include "zip.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -553,6 +554,17 @@ const std::string plain_patch = magic + plain(0x123456, "ab") + marker;
 const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 const std::string readme_without = "Apply this patch only to an unheadered ROM.\n";
 
+// A Word readme whose text, filler first, says which ROM only past what a
+// plain readme's is read to, or before it.
+std::string docx_with(const std::string &before, const std::string &after)
+{
+	std::string xml = "<?xml version=\"1.0\"?><w:document><w:body><w:p><w:r><w:t>" + before + "</w:t></w:r></w:p>";
+	for (int i = 0; i < 45000; i++)
+		xml += "<w:p><w:r><w:t>Some words of the story.</w:t></w:r></w:p>";
+	xml += "<w:p><w:r><w:t>" + after + "</w:t></w:r></w:p></w:body></w:document>";
+	return zip_of({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", xml, 8}});
+}
+
 const release_case releases[] = {
 	{"a readme decides", "game.ips", {{"game.ips", plain_patch}, {"readme.txt", readme_without}}, cannot_tell,
 	 made_without, "readme.txt: \"Apply this patch only to an unheadered ROM.\""},
@@ -631,6 +643,20 @@ const release_case releases[] = {
 	 made_without, "readme.txt: \"Apply the .ips file to an unheadered ROM.\""},
 	{"the patch as a file of its own release", "game.ips", {{"game.ips", plain_patch}, {"./game.ips", ""}},
 	 cannot_tell, cannot_tell, ""},
+	{"a statement of no ROM in particular does not decide", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Notes\n\n* NO header\n"}}, cannot_tell, cannot_tell,
+	 "readme.txt: \"* NO header\""},
+	{"... but stops a verdict the other way", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Notes\n\n* NO header\n"}}, made_with, cannot_tell,
+	 "readme.txt: \"* NO header\""},
+	{"a Word readme is read as far as a plain one", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.docx", docx_with("", readme_without)}}, cannot_tell, cannot_tell, ""},
+	{"... and up to there", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.docx", docx_with(readme_without, "")}}, cannot_tell, made_without,
+	 "readme.docx: \"Apply this patch only to an unheadered ROM.\""},
+	{"an order before it makes it this patch's", "game.ips",
+	 {{"game.ips", plain_patch}, {"readme.txt", "Apply the patch to this ROM:\n\n(exactly 1,048,576 bytes) No header.\n"}},
+	 cannot_tell, made_without, "readme.txt: \"(exactly 1,048,576 bytes) No header.\""},
 };
 
 TEST(release, whole_releases)

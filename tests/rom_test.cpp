@@ -346,6 +346,64 @@ const text_case texts[] = {
 	{"... on a ROM's line", "ROM: 1.5MB, CRC: 11111111, NO HEADER.\n", {"CRC32 11111111 base without"}},
 	{"a word that merely holds a cue", "Helpful input from players is welcome.\nCRC32: 11111111\n",
 	 {"CRC32 11111111 none unsaid"}},
+	// the sentence that holds the hash, read in its language
+	{"a revision that does not work", "Does NOT work with the Rev A ROM (CRC32 12345678).\n",
+	 {"CRC32 12345678 none unsaid"}},
+	{"Spanish: no funciona con", "No funciona con la ROM Rev A (CRC32 12345678).\n", {"CRC32 12345678 none unsaid"}},
+	{"French: ne fonctionne pas", "Ne fonctionne pas avec la ROM Rev A (CRC32 12345678).\n",
+	 {"CRC32 12345678 none unsaid"}},
+	{"German: funktioniert nicht", "Funktioniert nicht mit dem Rev-A-ROM (CRC32 12345678).\n",
+	 {"CRC32 12345678 none unsaid"}},
+	{"Italian: non funziona", "Non funziona con la ROM Rev A (CRC32 12345678).\n", {"CRC32 12345678 none unsaid"}},
+	{"Portuguese: não funciona", "Não funciona com a ROM Rev A (CRC32 12345678).\n", {"CRC32 12345678 none unsaid"}},
+	{"Japanese: 動きません", "Rev A の ROM (CRC32 12345678) では動きません。\n", {"CRC32 12345678 none unsaid"}},
+	{"a bad dump, not to use", "Bad dump: CRC32 12345678 (do not use)\n", {"CRC32 12345678 none unsaid"}},
+	{"the translated ROM", "Translated ROM CRC32: 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"Spanish: ROM traducida", "ROM traducida: CRC32 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"French: ROM traduite", "ROM traduite : CRC32 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"German: ROM übersetzt", "ROM übersetzt: CRC32 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"Italian: ROM tradotta", "ROM tradotta: CRC32 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"Portuguese: ROM traduzida", "ROM traduzida: CRC32 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"Japanese: 翻訳後", "翻訳後のROM CRC32: 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"Japanese: 元の", "元のROM CRC32: 12345678\n", {"CRC32 12345678 base unsaid"}},
+	{"the result's words on the line above", "Translated ROM\nCRC32: 12345678\n", {"CRC32 12345678 result unsaid"}},
+	{"the original English ROM is the ROM to patch", "Original English ROM CRC32: 12345678\n",
+	 {"CRC32 12345678 base unsaid"}},
+	{"an order to patch the English ROM", "Apply this patch to the English ROM, CRC32 12345678.\n",
+	 {"CRC32 12345678 base unsaid"}},
+	{"another group's ROM, in a thanks", "Thanks to Foo Group for their translated ROM (CRC32 12345678).\n",
+	 {"CRC32 12345678 none unsaid"}},
+	{"the zip's", "The zip's SHA-1: " + sha1 + "\n", {"SHA-1 " + sha1 + " none unsaid"}},
+	{"the archive's", "MD5 of the archive: " + md5 + "\n", {"MD5 " + md5 + " none unsaid"}},
+	{"a changelog's version", "v1.1 (CRC32 12345678): fixed typos\n", {"CRC32 12345678 none unsaid"}},
+	{"a patch file's, by its name", "CRC32 of Game.ips: 12345678\n", {"CRC32 12345678 none unsaid"}},
+	{"an MSU-1 pack's", "The MSU-1 pack's CRC32: 12345678\n", {"CRC32 12345678 none unsaid"}},
+	{"the image the project is based off", "The image file that the project has been based off of is known as "
+	                                        "Game (J), with a CRC32 checksum value of 12345678.\n",
+	 {"CRC32 12345678 base unsaid"}},
+	// a hash split from its words by a line break
+	{"its label at the end of the line above", "Please use the ROM whose CRC32 is\n12345678\n",
+	 {"CRC32 12345678 base unsaid"}},
+	{"the result's words and label above", "The translated ROM should have the CRC32\n12345678\n",
+	 {"CRC32 12345678 result unsaid"}},
+	{"a blank line between", "Your ROM must match this CRC32:\n\n12345678\n", {"CRC32 12345678 base unsaid"}},
+	{"a ROM named far above, with no words for the hash", "About the ROM hack\n" +
+	     [] {
+		     std::string s;
+		     for (int i = 0; i < 15; i++)
+			     s += "The story goes on in the castle, where the heroes meet.\n";
+		     return s;
+	     }() + "CRC32: 12345678\n",
+	 {"CRC32 12345678 none unsaid"}},
+	// several revisions' rows, and the one that works
+	{"only Rev 1 works", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\nOnly Rev 1 works.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"works only with v1.1", "Original ROM:\nv1.0 CRC32: AAAAAAAA\nv1.1 CRC32: BBBBBBBB\nThe patch works only with v1.1.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"Spanish: solo funciona con", "ROM Rev A CRC32: AAAAAAAA\nROM Rev B CRC32: BBBBBBBB\nSolo funciona con la Rev B.\n",
+	 {"CRC32 AAAAAAAA none unsaid", "CRC32 BBBBBBBB base unsaid"}},
+	{"two revisions and no word of which", "ROM (Rev 0) CRC32: AAAAAAAA\nROM (Rev 1) CRC32: BBBBBBBB\n",
+	 {"CRC32 AAAAAAAA base unsaid", "CRC32 BBBBBBBB base unsaid"}},
 	// tied to a file of the release
 	{"another revision's file", "game-rev1.ips: apply to Rev 1, CRC32 88888888\n",
 	 {"CRC32 88888888 base unsaid game-rev1.ips"}},
@@ -373,6 +431,18 @@ TEST(hashes, which_rom_each_names)
 		}
 		EXPECT_EQ(got, c.expect);
 	}
+}
+
+// A hash whose role its own sentence gave is quoted with that sentence,
+// not with the words above it that named another ROM.
+TEST(hashes, quoted_with_the_words_that_gave_their_role)
+{
+	std::vector<named_hash> h = hashes_in_text("Apply to the original ROM, CRC32 11111111.\nTranslated ROM\n"
+	                                           "CRC32: 22222222\n",
+	                                           {"game.ips"}, "readme.txt");
+	ASSERT_EQ(h.size(), 2u);
+	EXPECT_EQ(h[1].role, role_result);
+	EXPECT_EQ(h[1].quote, "Translated ROM CRC32: 22222222");
 }
 
 TEST(hashes, a_bps_names_its_source_and_target)

@@ -136,6 +136,14 @@ const verdict_case cases[] = {
 	 "dropped", "writes 3 bytes below 0x200 (0x8-0xA)", ""},
 	{"code below 0x200 and a checksum", magic + plain(0x100, bytes(8)) + plain(0x7FDC, agreeing) + marker,
 	 made_without, "below 0x200", "8 bytes past 0xA below 0x200", ""},
+	{"a whole copier header, its id and zeros, is no code below 0x200",
+	 magic + plain(0, std::string("\x80\0", 2) + bytes(6, '\0') + "\xAA\xBB\x04" + bytes(0x1F5, '\0')) + plain(0x4001F0, bytes(16)) +
+	     marker,
+	 made_with, "copier id", "id AA BB 04", "below 0x200"},
+	{"zeros past 0xA by a run are no code either", magic + rle(0x20, 0x1E0, 0) + plain(0x7FDC, agreeing) + marker,
+	 cannot_tell, "checksum", "checksum", "below 0x200"},
+	{"only the bytes other than zero are counted", magic + plain(0x100, "ab" + bytes(6, '\0')) + plain(0x7FDC, agreeing) + marker,
+	 made_without, "below 0x200", "2 bytes past 0xA below 0x200", ""},
 	{"code below 0x200 alone is too little", magic + plain(0x100, bytes(8)) + marker, cannot_tell, "below 0x200",
 	 "past 0xA", ""},
 

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "readme.h"
 #include "release.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,7 @@ static const word_row role_words[] = {
 	{"created for", role_base},
 	{"intended for", role_base},
 	{"use on", role_base},
+	{"based off", role_base},
 	// The ROM once patched.
 	{"after patching", role_result},
 	{"after applying", role_result},
@@ -147,6 +149,9 @@ static const char *const other_labels[] = {"md4", "md-4", "sha256", "sha-256", "
 // block puts twenty lines of the ROM's details between the readme's "the ROM
 // our patch requires" and its CRC32.
 static const size_t context_lines = 30;
+// How far before a hash with no words for its role, in bytes of the text
+// before it, the ROM its details are of may be named: a ROM tool's block.
+static const size_t details_most = 600;
 // Lines from a labelled hash within which a hash of 32 or 40 digits with no
 // label of its own is taken by its length: a block of hashes.
 static const size_t block_lines = 3;
@@ -264,6 +269,110 @@ struct found_hash {
 };
 }
 
+// Where a sentence ends in a line: a full stop, "!" or "?" before a space
+// or the line's end, or a semicolon.
+static bool sentence_end(const std::string &l, size_t i)
+{
+	char c = l[i];
+	return c == ';' || ((c == '.' || c == '!' || c == '?') && (i + 1 == l.size() || l[i + 1] == ' '));
+}
+
+// The sentence of its line that holds the hash; with the nearest line above
+// that has words where the line has none but the label's.
+static std::string hash_sentence(const std::vector<std::string> &lines, const found_hash &f)
+{
+	const std::string &l = lines[f.line];
+	size_t b = f.from, e = f.from + f.len;
+	while (b > 0 && !sentence_end(l, b - 1))
+		b--;
+	while (e < l.size() && !sentence_end(l, e))
+		e++;
+	std::string s = l.substr(b, e - b);
+	std::string before = lower(l.substr(b, f.from - b));
+	for (const label_row &r : labels)
+		for (size_t k = before.find(r.word); k != std::string::npos; k = before.find(r.word))
+			before.erase(k, strlen(r.word));
+	if (has_words(before))
+		return s;
+	for (size_t k = f.line; k-- > 0 && f.line - k <= 2;)
+		if (has_words(lines[k]))
+			return lines[k] + " " + s;
+	return s;
+}
+
+// The first revision that low names in [from, to): "rev 1", "rev. a",
+// "revision 1", "v1.1", "prg1", as "1", "a", "1.1"; empty for none.
+static std::string revision_in(const std::string &low, size_t from, size_t to)
+{
+	static const char *const marks[] = {"revision ", "rev. ", "rev ", "rev", "prg", "v"};
+	to = std::min(to, low.size());
+	for (size_t i = from; i < to; i++) {
+		if (i > 0 && word_char((unsigned char)low[i - 1]))
+			continue;
+		for (const char *m : marks) {
+			size_t n = strlen(m);
+			if (low.compare(i, n, m) != 0)
+				continue;
+			size_t e = i + n;
+			// A letter alone after "rev" ("Rev A"), or digits and points.
+			if (m[0] == 'r' && e < low.size() && isalpha((unsigned char)low[e]) &&
+			    (e + 1 >= low.size() || !word_char((unsigned char)low[e + 1])))
+				return low.substr(e, 1);
+			size_t d = e;
+			while (d < low.size() && (isdigit((unsigned char)low[d]) || (low[d] == '.' && d + 1 < low.size() &&
+			                                                            isdigit((unsigned char)low[d + 1]))))
+				d++;
+			if (d > e && (d >= low.size() || !word_char((unsigned char)low[d])))
+				return low.substr(e, d - e);
+		}
+	}
+	return "";
+}
+
+// "Only Rev 1 works", "works only with v1.1", "solo funciona con la Rev
+// A": the one revision a line says the patch is for; empty for none.
+static std::string only_revision(const std::string &low)
+{
+	for (const language &l : languages)
+		for (const char *o : l.onlys)
+			for (size_t k = low.find(o); k != std::string::npos; k = low.find(o, k + 1)) {
+				size_t e = k + strlen(o);
+				if ((k > 0 && word_char((unsigned char)low[k - 1])) || (e < low.size() && word_char((unsigned char)low[e])))
+					continue;
+				std::string r = revision_in(low, e, e + 24);
+				if (!r.empty())
+					return r;
+			}
+	return "";
+}
+
+// "CRC32 of Game.ips: ...", "Game.ips CRC32 ...": the hash of a patch
+// or an archive, named by its file name just before the hash.
+static bool names_a_file(const std::string &low, size_t at)
+{
+	size_t from = at > 48 ? at - 48 : 0;
+	std::string window = low.substr(from, at - from);
+	for (const char *ext : {".ips", ".bps", ".ups", ".zip", ".7z", ".rar"}) {
+		size_t k = window.rfind(ext);
+		if (k == std::string::npos || k == 0 || !word_char((unsigned char)window[k - 1]))
+			continue;
+		size_t e = k + strlen(ext);
+		if (e < window.size() && word_char((unsigned char)window[e]))
+			continue;
+		// Between the name and the hash: a label, "is", punctuation.
+		std::string rest = window.substr(e);
+		for (const label_row &r : labels)
+			for (size_t p = rest.find(r.word); p != std::string::npos; p = rest.find(r.word))
+				rest.erase(p, strlen(r.word));
+		for (const char *w : {"checksum", "hash", "is"})
+			for (size_t p = rest.find(w); p != std::string::npos; p = rest.find(w))
+				rest.erase(p, strlen(w));
+		if (!has_words(rest))
+			return true;
+	}
+	return false;
+}
+
 std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vector<std::string> &names,
                                        const std::string &where)
 {
@@ -290,11 +399,23 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			// and at most a few words before it.
 			int label = -1;
 			size_t label_end = 0, from = std::max(prev_end, i > 40 ? i - 40 : 0);
-			const std::string before_hash = low.substr(from, i - from);
+			std::string before_hash = low.substr(from, i - from);
+			// "... whose CRC32 is\n12345678": a hash that begins its line
+			// takes its label from the end of the line above.
+			if (before_hash.find_first_not_of(" \t") == std::string::npos && prev_end == 0)
+				for (size_t k = l; k-- > 0 && l - k <= 2;)
+					if (lows[k].find_first_not_of(" \t") != std::string::npos) {
+						std::string above = spaces_folded(lows[k], " \t");
+						before_hash = " " + above.substr(above.size() > 40 ? above.size() - 40 : 0) + " ";
+						from = i >= before_hash.size() ? i - before_hash.size() : 0;
+						break;
+					}
 			for (size_t r = 0; r < sizeof labels / sizeof labels[0]; r++) {
 				size_t n = strlen(labels[r].word);
 				for (size_t f = before_hash.find(labels[r].word); f != std::string::npos; f = before_hash.find(labels[r].word, f + 1))
-					if ((f + from == 0 || !word_char((unsigned char)low[f + from - 1])) && before_hash.size() - (f + n) <= 24 &&
+					if ((f > 0 ? !word_char((unsigned char)before_hash[f - 1])
+					           : f + from == 0 || !word_char((unsigned char)low[f + from - 1])) &&
+					    before_hash.size() - (f + n) <= 24 &&
 					    (f + n > label_end || (f + n == label_end && label >= 0 && n > strlen(labels[label].word))))
 						label = int(r), label_end = f + n;
 			}
@@ -318,6 +439,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			labelled[g.line] = true;
 
 	std::vector<named_hash> out;
+	std::vector<std::string> revisions; // each hash's, as its line names it before it
 	for (const found_hash &f : found) {
 		hash_kind kind;
 		if (f.label == -2)
@@ -388,13 +510,32 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 			h.role = hash_role(role_words[r].what);
 		} else {
 			// No words for it: a ROM's details ("ROM: ... CRC32: ...")
-			// name the ROM to patch; anything else names no ROM.
+			// name the ROM to patch; anything else names no ROM, nor does a
+			// ROM named far above it: its role is unsure.
 			size_t rom_at;
 			static const word_row rom_words[] = {{"rom", 0}, {"roms", 0}, {"dump", 0}, {"no-intro", 0},
 			                                     {"nsrt", 0}, {"cartridge", 0}};
-			if (last_words(before, before.size(), rom_words, rom_at) < 0)
+			if (last_words(before, before.size(), rom_words, rom_at) < 0 || before.size() - rom_at > details_most)
 				h.role = role_none;
 		}
+		// The sentence that holds it, read with its language's words: a ROM
+		// not to use, the patched result, or no ROM at all. Where its line
+		// has no word but the hash's label, the line above is its words.
+		hash_role before_words = h.role;
+		std::string sentence = hash_sentence(lines, f);
+		if (!own_file && h.role != role_prepatched) {
+			hash_words said = hash_words_of(sentence);
+			if (said == hash_avoid || said == hash_not_rom)
+				h.role = role_none;
+			else if (said == hash_result)
+				h.role = role_result;
+			else if (said == hash_original && r < 0)
+				h.role = role_base;
+		}
+		// Its own sentence's words are quoted where they gave its role.
+		bool own_words = h.role != before_words;
+		if (names_a_file(line_low, f.from))
+			h.role = role_none;
 		// The header's state: said on the hash's own line ("CRC: F9171003,
 		// NO HEADER"), or else in the words before it.
 		size_t state_at;
@@ -430,13 +571,25 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		// The quote: the line with the words that name its ROM, when it is
 		// another, and its own line.
 		std::string quote = lines[f.line].substr(near_from, line_low.size());
-		if (r >= 0 && !own_file && at <= own) {
+		if (own_words) {
+			quote = sentence;
+		} else if (r >= 0 && !own_file && at <= own) {
 			size_t l = std::upper_bound(starts.begin(), starts.end(), at - 1) - starts.begin() - 1;
 			quote = lines[first + l] + " ... " + quote;
 		}
 		h.quote = folded_quote(quote);
 		out.push_back(h);
+		revisions.push_back(revision_in(lows[f.line], 0, f.from));
 	}
+	// "Only Rev 1 works" beside the hashes of two revisions: those of the
+	// others are of a ROM not to use.
+	std::string only;
+	for (size_t l = 0; l < lows.size() && only.empty(); l++)
+		only = only_revision(lows[l]);
+	if (!only.empty())
+		for (size_t k = 0; k < out.size(); k++)
+			if (!revisions[k].empty() && revisions[k] != only && out[k].role != role_result)
+				out[k].role = role_none;
 	return out;
 }
 

@@ -148,14 +148,18 @@ bool any_in(const string &f, size_t from, size_t to, const word_set &s)
 	return false;
 }
 
-// What a word of a spaced language does in a sentence: one bit for each
-// list of the vocabulary it is in, of any language.
+// What a word of a spaced language does in a sentence of one language:
+// one bit for each list of that language's vocabulary it is in. A word
+// means what it means in the language of its sentence only: Spanish "se"
+// is no Portuguese "if".
 enum part : unsigned {
 	p_header, p_with, p_with_about, p_without, p_none, p_mods, p_have, p_lack, p_needed, p_negation,
 	p_post_negation, p_auxiliary, p_failure, p_act, p_for, p_guess, p_neutral, p_condition, p_instruction, p_lead, p_removal,
 	p_phrasal, p_off, p_pronoun, p_by_means, p_or, p_addition, p_removed, p_thanks, p_history, p_general,
 	p_tool, p_other, p_file, p_not_rom, p_sized_other, p_rom, p_to_patch, p_other_header, p_header_part,
-	p_turn, p_and, p_mark_with, p_mark_without,
+	p_turn, p_and, p_word, p_thing, p_of, p_removes_it, p_unless, p_else, p_database, p_copier, p_copier_name, p_format,
+	p_result, p_original, p_avoid, p_not_roms, p_yours, p_self, p_relative, p_except, p_yes, p_no,
+	p_mark_with, p_mark_without,
 };
 // The lists, in the order of the parts above.
 const word_set language::*const lists[] = {
@@ -167,27 +171,52 @@ const word_set language::*const lists[] = {
 	&language::additions, &language::removed, &language::thanks, &language::history, &language::general,
 	&language::tools, &language::others, &language::files, &language::not_rom, &language::sized_other,
 	&language::rom, &language::to_patch, &language::other_headers, &language::header_parts,
-	&language::turns, &language::ands,
+	&language::turns, &language::ands, &language::words, &language::things, &language::ofs, &language::removes_it, &language::unlesses,
+	&language::elses, &language::databases, &language::copiers, &language::copier_names, &language::formats,
+	&language::results, &language::originals, &language::avoid, &language::not_roms, &language::yours,
+	&language::selves, &language::relatives, &language::excepts, &language::yes,
+	&language::no,
 };
 static_assert(sizeof lists / sizeof *lists == p_mark_with, "a list for each part a word plays");
 
-uint64_t parts_of_word(string_view w)
+// The spaced languages, each by its place among them.
+const std::vector<const language *> &spaced()
+{
+	static const std::vector<const language *> all = [] {
+		std::vector<const language *> v;
+		for (const language &l : languages)
+			if (l.spaced)
+				v.push_back(&l);
+		return v;
+	}();
+	return all;
+}
+
+// The parts of a word in each spaced language (by its place in spaced()),
+// or null for a word of none.
+const uint64_t *parts_by_language(string_view w)
 {
 	// Keyed by views of the vocabulary's own strings: a word of the text is
 	// looked up without a copy.
-	static const std::unordered_map<string_view, uint64_t> table = [] {
-		std::unordered_map<string_view, uint64_t> t;
-		for (const language &l : languages) {
-			if (!l.spaced)
-				continue;
+	static const std::unordered_map<string_view, std::vector<uint64_t>> table = [] {
+		std::unordered_map<string_view, std::vector<uint64_t>> t;
+		const auto &ls = spaced();
+		for (size_t li = 0; li < ls.size(); li++)
 			for (size_t k = 0; k < sizeof lists / sizeof *lists; k++)
-				for (const char *word : l.*lists[k])
-					t[word] |= uint64_t(1) << k;
-		}
+				for (const char *word : ls[li]->*lists[k]) {
+					std::vector<uint64_t> &v = t[word];
+					v.resize(ls.size());
+					v[li] |= uint64_t(1) << k;
+				}
 		return t;
 	}();
 	auto it = table.find(w);
-	uint64_t parts = it == table.end() ? 0 : it->second;
+	return it == table.end() ? nullptr : it->second.data();
+}
+
+// The marker a word is, in any language: "unheadered", "headered".
+uint64_t marks_of_word(string_view w)
+{
 	// A misspelt marker holds "he"; where every marker holds an "h" too,
 	// as they do, a word without one is passed over unread.
 	static const bool markers_h = [] {
@@ -198,13 +227,9 @@ uint64_t parts_of_word(string_view w)
 		return true;
 	}();
 	if (markers_h && w.find('h') == string_view::npos)
-		return parts;
+		return 0;
 	pointing m = marker_way(w);
-	if (m == points_with)
-		parts |= uint64_t(1) << p_mark_with;
-	else if (m == points_without)
-		parts |= uint64_t(1) << p_mark_without;
-	return parts;
+	return m == points_with ? uint64_t(1) << p_mark_with : m == points_without ? uint64_t(1) << p_mark_without : 0;
 }
 
 // The Japanese words, the one language written without spaces.
@@ -226,7 +251,9 @@ const language &japanese()
 struct tok {
 	uint32_t b, e;
 	char kind; // 'w', 'p' or 'j'
-	uint64_t parts;
+	uint64_t parts; // in the language it is read in (with its marker's)
+	const uint64_t *by_language; // its parts in each, or null
+	uint64_t marks;
 };
 
 std::vector<tok> tokenize(const string &f)
@@ -256,29 +283,113 @@ std::vector<tok> tokenize(const string &f)
 				if (k < n && f[k] == 'o' && (k + 1 >= n || !latin_letter(f, k + 1)))
 					k++;
 			}
-			t.push_back({uint32_t(i), uint32_t(k), 'w', parts_of_word(string_view(f).substr(i, k - i))});
+			string_view w = string_view(f).substr(i, k - i);
+			uint64_t marks = marks_of_word(w);
+			t.push_back({uint32_t(i), uint32_t(k), 'w', marks, parts_by_language(w), marks});
 			i = k;
 		} else if (c == ' ') {
 			i++;
 		} else if (static_cast<unsigned char>(c) < 0x80) {
-			t.push_back({uint32_t(i), uint32_t(i + 1), 'p', 0});
+			t.push_back({uint32_t(i), uint32_t(i + 1), 'p', 0, nullptr, 0});
 			i++;
 		} else {
 			size_t k = i + 1;
 			while (k < n && (static_cast<unsigned char>(f[k]) & 0xC0) == 0x80)
 				k++;
-			t.push_back({uint32_t(i), uint32_t(k), 'j', 0});
+			t.push_back({uint32_t(i), uint32_t(k), 'j', 0, nullptr, 0});
 			i = k;
 		}
 	}
 	return t;
 }
 
+// Counts a word (its parts by language, or null) for each language it is
+// of; a word of every language ("ROM", "header") tells none.
+void count_word(const uint64_t *p, std::vector<unsigned> &n)
+{
+	if (!p)
+		return;
+	size_t in = 0;
+	for (size_t l = 0; l < n.size(); l++)
+		in += p[l] != 0;
+	if (in < n.size())
+		for (size_t l = 0; l < n.size(); l++)
+			n[l] += p[l] != 0;
+}
+
+// How many words of each spaced language the tokens [from, to) hold.
+void count_languages(const std::vector<tok> &t, size_t from, size_t to, std::vector<unsigned> &n)
+{
+	n.resize(spaced().size());
+	for (size_t i = from; i < to && i < t.size(); i++)
+		count_word(t[i].by_language, n);
+}
+
+// The same for a piece of text, unfolded, as its language is first told:
+// words of ASCII letters lowered and of the Latin letters as written,
+// without the tokens a sentence is read by.
+void count_languages(string_view u, std::vector<unsigned> &n)
+{
+	n.assign(spaced().size(), 0);
+	string w;
+	auto count = [&] {
+		if (!w.empty())
+			count_word(parts_by_language(w), n);
+		w.clear();
+	};
+	for (size_t i = 0; i < u.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(u[i]);
+		if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || (!w.empty() && (c == '\'' || c == '-')))
+			w += char(c);
+		else if (c >= 'A' && c <= 'Z')
+			w += char(c + 32);
+		else
+			count();
+	}
+	count();
+}
+
+// The language of which the counts hold the most words, by at least lead
+// more than any other; otherwise when none does.
+size_t most_of(const std::vector<unsigned> &n, unsigned lead, size_t otherwise)
+{
+	size_t best = otherwise;
+	unsigned top = 0, second = 0;
+	for (size_t l = 0; l < n.size(); l++)
+		if (n[l] > top)
+			second = top, top = n[l], best = l;
+		else if (n[l] > second)
+			second = n[l];
+	return top >= second + lead ? best : otherwise;
+}
+
+// The language of a text whose words tell none.
+size_t fallback_language()
+{
+	const auto &ls = spaced();
+	for (size_t l = 0; l < ls.size(); l++)
+		if (ls[l]->fallback)
+			return l;
+	return 0;
+}
+
+// Reads the tokens [from, to) as words of the language l.
+void read_as(std::vector<tok> &t, size_t from, size_t to, size_t l)
+{
+	for (size_t i = from; i < to && i < t.size(); i++)
+		t[i].parts = t[i].marks | (t[i].by_language ? t[i].by_language[l] : 0);
+}
+
+// What part of its sentence a token is in: the main clause, an if-clause,
+// an unless-clause (its condition is the one that must not hold), or the
+// consequence of an order not followed.
+enum : char { in_main, in_if_clause, in_unless, in_else };
+
 struct sentence {
 	string_view s; // the sentence, whitespace collapsed
 	folded fd;
 	std::vector<tok> t;
-	std::vector<char> in_if; // each token: inside an if-clause
+	std::vector<char> in_if; // each token: inside an if-clause (in_if_clause, in_unless) or a consequence (in_else)
 
 	string_view text(size_t i) const
 	{
@@ -367,6 +478,31 @@ pointing opposite(pointing w)
 	return w == points_with ? points_without : w == points_without ? points_with : points_neither;
 }
 
+// Whether a condition's word begins the clause of token k before it.
+bool condition_before(const sentence &x, size_t k)
+{
+	for (size_t a = k; a > 0 && !x.boundary(a - 1); a--)
+		if (x.is(a - 1, p_condition))
+			return true;
+	return false;
+}
+
+// "SMC形式": a copier's name, then a Japanese word of its format.
+bool japanese_format(const sentence &x, size_t i)
+{
+	size_t k = i < x.t.size() ? x.t[i].e : 0;
+	return i + 1 < x.t.size() && x.t[i + 1].kind == 'j' && take_any(x.fd.f, k, japanese().formats);
+}
+
+bool any_negation(const sentence &x)
+{
+	for (size_t i = 0; i < x.t.size(); i++)
+		if (x.is(i, p_negation) || x.is(i, p_failure))
+			return true;
+	const language &ja = japanese();
+	return any_in(x.fd.f, 0, x.fd.f.size(), ja.negations) || any_in(x.fd.f, 0, x.fd.f.size(), ja.failures);
+}
+
 // The cues of the words of one sentence, of the spaced languages.
 void word_cues(const sentence &x, std::vector<cue> &cues)
 {
@@ -378,6 +514,29 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 			cues.push_back({points_without, false, i, i, false});
 			continue;
 		}
+		// "the No-Intro ROM": a set whose dumps have no header.
+		if (x.is(i, p_database)) {
+			cues.push_back({points_without, false, i, i, false});
+			continue;
+		}
+		// "in SMC format", "a Super Magicom image", "au format SWC": a
+		// copier's file, which holds its header.
+		// Only where nothing denies it: "converting from SMC format is not
+		// needed" says neither.
+		if (x.is(i, p_copier) && !any_negation(x) &&
+		    (x.is(i, p_format) || x.is(i + 1, p_format) || (i > 0 && x.is(i - 1, p_format)) ||
+		     japanese_format(x, i) ||
+		                          (i > 1 && x.is(i - 2, p_format) && x.is(i - 1, p_mods)) ||
+		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
+			size_t first = i, last = i;
+			// "SMC-Format" is both in one word.
+			if (!x.is(i, p_format) && (x.is(i + 1, p_format) || x.is(i + 1, p_rom)))
+				last = i + 1;
+			else if (!x.is(i, p_format))
+				first = x.is(i - 1, p_format) ? i - 1 : i - 2;
+			cues.push_back({points_with, false, first, last, false});
+			continue;
+		}
 		if (x.is(i, p_mark_with)) {
 			// "un headered", "non headered"
 			bool un = i > 0 && x.in(i - 1, name_negations) && !x.is(i - 1, p_with);
@@ -386,11 +545,15 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		}
 		if (!x.is(i, p_header))
 			continue;
-		if (x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
+		// "the header of the font file"
+		bool of_thing = x.is(i + 1, p_of) && (x.is(i + 2, p_thing) || (x.is(i + 2, p_mods) && x.is(i + 3, p_thing)) ||
+		                                       (x.is(i + 2, p_mods) && x.is(i + 3, p_mods) && x.is(i + 4, p_thing)));
+		if (of_thing || x.is(i + 1, p_header_part) || (i > 0 && x.is(i - 1, p_other_header)) ||
 		    (i > 1 && x.is(i - 2, p_other_header) && x.is(i - 1, p_mods)))
 			continue;
-		// "Header: None", as a ROM tool lists it.
-		if (x.punct(i + 1, ':')) {
+		// "Header: None", as a ROM tool lists it; not "ROM without header:
+		// no", whose key is a state.
+		if (x.punct(i + 1, ':') && !(i > 0 && (x.is(i - 1, p_with) || x.is(i - 1, p_without) || x.is(i - 1, p_none)))) {
 			size_t v = i + 2 + x.punct(i + 2, '<');
 			bool footnote = x.punct(v + 1, '*') || (x.punct(v + 1, '(') && x.punct(v + 2, '*'));
 			if (!footnote && x.in(v, header_none))
@@ -430,6 +593,11 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 				cues.push_back({points_with, false, w, i, false});
 		} else if (x.is(w, p_removal) && w > 0 && x.is(w - 1, p_without)) {
 			cues.push_back({points_with, false, w - 1, i, true});
+		} else if (x.is(i + 1, p_have) && j < i && condition_before(x, j)) {
+			// A verb after its object, in a condition: "wenn die ROM einen
+			// Header hat"; not a clause of which ("die einen Header hat,
+			// stürzt ab"), whose ROM its main clause says.
+			cues.push_back({points_with, false, j, i + 1, true});
 		} else if (x.is(w, p_lack)) {
 			cues.push_back({points_without, false, w, i, true});
 		} else if (x.is(w, p_have)) {
@@ -474,9 +642,20 @@ void japanese_cues(const sentence &x, std::vector<cue> &cues)
 		// 画面のヘッダ: a header of the game's data, not the copier's.
 		for (string_view w : ja.other_headers)
 			other |= k >= w.size() && at(f, k - w.size(), w);
+		// フォントファイルにはヘッダ: another thing's header, in a
+		// sentence that names no ROM before it.
+		size_t back = k > 90 ? k - 90 : 0;
+		size_t stop = f.rfind("。", k);
+		back = stop != string::npos && stop > back ? stop : back;
+		if (any_in(f, back, k, ja.things) && !any_in(f, back, k, ja.rom))
+			continue;
 		if (other)
 			continue;
 		bool particle = take_any(f, p, ja.particles);
+		// ヘッダの有無: whether it has one, which says neither.
+		size_t q = p;
+		if (take_any(f, q, ja.compounds))
+			continue;
 		pointing way = points_neither;
 		bool verb = false;
 		auto near = [&](size_t from, size_t bytes, const word_set &s, size_t &end) {
@@ -531,6 +710,8 @@ pointing rom_size(uint64_t bytes)
 	return points_neither;
 }
 
+bool names_ips_file(const string &f);
+
 // Whether a sentence speaks of the size of something other than the ROM
 // to patch: memory, free space, the ROM once expanded or patched; or the
 // patch, its text or music, unless it names the ROM too.
@@ -540,10 +721,15 @@ bool other_size(const sentence &x)
 	for (size_t i = 0; i < x.t.size(); i++) {
 		strong |= x.is(i, p_not_rom);
 		weak |= x.is(i, p_sized_other);
-		rom |= x.is(i, p_rom);
+		// "The patch file is ...": a file is the ROM only where it is
+		// said to be; nor is a word of a file's name ("Game.ips").
+		bool named = x.punct(i + 1, '.') && (x.word(i + 2, "ips") || x.word(i + 2, "bps") || x.word(i + 2, "ups"));
+		rom |= x.is(i, p_rom) && !x.is(i, p_file) && !named;
 		before |= x.is(i, p_to_patch);
 	}
 	strong |= any_in(x.fd.f, 0, x.fd.f.size(), japanese().not_rom);
+	// "Game.ips (1,048,576 bytes)": the size of the file it names.
+	weak |= names_ips_file(x.fd.f);
 	return (strong && !before) || (weak && !rom && !before);
 }
 
@@ -640,6 +826,54 @@ void size_cues(const sentence &x, std::vector<cue> &cues)
 	}
 }
 
+// Whether any token of [from, to) is of the part.
+bool any_part(const sentence &x, size_t from, size_t to, part p)
+{
+	for (size_t i = from; i < to && i < x.t.size(); i++)
+		if (x.is(i, p))
+			return true;
+	return false;
+}
+
+// What happens when an order is not followed, brought in by "or",
+// "otherwise", "sonst", "si no": "Use an unheadered ROM or it will not
+// work", "This needs a headered ROM and will not work otherwise". Its
+// negation and its failure are the order's reason, not its turn: the
+// tokens are marked in_else, which the order's clause does not read. A
+// span that names a header itself ("headered or unheadered") is none.
+void mark_consequences(sentence &x)
+{
+	size_t n = x.t.size();
+	auto ends = [&](size_t k) {
+		return k >= n || x.punct(k, '.') || x.punct(k, ';') || x.punct(k, '!') || x.punct(k, '?') ||
+		       x.punct(k, ')') || (x.t[k].kind == 'j' && x.text(k) == "。");
+	};
+	auto said = [&](size_t from, size_t to) {
+		return !any_part(x, from, to, p_header) && !any_part(x, from, to, p_mark_with) &&
+		       !any_part(x, from, to, p_mark_without) &&
+		       (any_part(x, from, to, p_negation) || any_part(x, from, to, p_failure));
+	};
+	for (size_t i = 1; i < n; i++) {
+		if (x.in_if[i] || !x.is(i, p_else))
+			continue;
+		size_t from = i, to = i + 1;
+		if (x.boundary(i + 1) && !x.punct(i + 1, ',')) {
+			// "... and will not work otherwise."
+			while (from > 0 && !x.boundary(from - 1) && !x.is(from - 1, p_and) && !x.in_if[from - 1])
+				from--;
+		} else {
+			while (!ends(to))
+				to++;
+		}
+		if (from == 0 || !said(from, to))
+			continue;
+		for (size_t k = from; k < to; k++)
+			if (!x.in_if[k])
+				x.in_if[k] = in_else;
+		i = to;
+	}
+}
+
 // The if-clauses of a sentence: "if", "when" or "unless" up to the end of
 // its clause; in Japanese, the clause before 場合, なら, たら, れば.
 bool mark_conditions(sentence &x)
@@ -649,7 +883,8 @@ bool mark_conditions(sentence &x)
 	bool any = false;
 	const string &f = x.fd.f;
 	for (size_t i = 0; i < n; i++) {
-		if (x.is(i, p_condition)) {
+		if (x.is(i, p_condition) || x.is(i, p_unless) || x.is(i, p_except)) {
+			char kind = x.is(i, p_unless) || x.is(i, p_except) ? in_unless : in_if_clause;
 			int depth = 0;
 			size_t k = i;
 			for (; k < n; k++) {
@@ -664,15 +899,27 @@ bool mark_conditions(sentence &x)
 					break;
 			}
 			// "If your ROM has no header please add one": with no comma, the
-			// condition ends where the order begins.
+			// condition ends where the order begins; not at its own verb
+			// ("If you use a headered ROM you will get ...").
 			if (k == n)
-				for (size_t a = i + 2; a < n; a++)
+				for (size_t a = i + 3; a < n; a++)
 					if (x.is(a, p_removal) || x.is(a, p_addition) || x.is(a, p_instruction)) {
 						k = a;
 						break;
 					}
+			// Nor with no order: it ends where, after the ROM it names and
+			// its header, a main clause's subject begins ("If you patch a
+			// headered ROM the intro will be garbled"); not before the
+			// header ("wenn die ROM einen Header hat").
+			bool said = false;
+			for (size_t a = i + 1; k == n && a < n; a++) {
+				if (said && (x.is(a - 1, p_rom) || x.is(a - 1, p_header)) &&
+				    (x.is(a, p_yours) || x.is(a, p_mods) || x.is(a, p_pronoun)))
+					k = a;
+				said |= x.is(a, p_header) || x.is(a, p_mark_with) || x.is(a, p_mark_without);
+			}
 			for (size_t a = i; a < k; a++)
-				x.in_if[a] = 1;
+				x.in_if[a] = kind;
 			any = true;
 			i = k;
 			continue;
@@ -689,10 +936,11 @@ bool mark_conditions(sentence &x)
 			       !x.punct(k - 1, '(') && !x.punct(k - 1, ','))
 				k--;
 			for (; k <= i + 1 && k < n; k++)
-				x.in_if[k] = 1;
+				x.in_if[k] = in_if_clause;
 			any = true;
 		}
 	}
+	mark_consequences(x);
 	return any;
 }
 
@@ -718,7 +966,7 @@ bool main_verb(const sentence &x, part verbs)
 	for (size_t i = 0; i < x.t.size(); i++) {
 		if (x.in_if[i] || !x.is(i, verbs))
 			continue;
-		if (x.boundary(i + 1))
+		if (x.boundary(i + 1) || (!add && x.is(i, p_removes_it)))
 			return true;
 		for (size_t k = i + 1; k < x.t.size() && k <= i + 6 && !x.boundary(k); k++) {
 			if (x.is(k, p_header) || x.is(k, p_pronoun) ||
@@ -758,7 +1006,8 @@ pointing order(const sentence &x)
 			continue;
 		size_t from, to;
 		x.clause(i, i, from, to);
-		bool object = false;
+		// "quítala": the verb holds its object, the header the sentence names.
+		bool object = header && x.is(i, p_removes_it);
 		for (size_t k = i + 1; k < to && k <= i + 6; k++) {
 			object |= x.is(k, p_header) || (header && x.is(k, p_pronoun));
 			if (x.is(k, p_mark_with) || x.is(k, p_mark_without))
@@ -805,7 +1054,8 @@ pointing order(const sentence &x)
 					size_t t = x.token_at(k);
 					if (t >= x.in_if.size() || x.in_if[t])
 						continue;
-					size_t e = std::min(f.size(), k + v.size() + 30);
+					// "削除しないでください", "外してからパッチを当ててください".
+					size_t e = std::min(f.size(), k + v.size() + 48);
 					if (!any_in(f, k + v.size(), e, ja.instructions))
 						continue;
 					pointing w = verbs == &ja.removals ? points_without : points_with;
@@ -906,15 +1156,49 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 			else
 				return points_neither; // "I did not test it on an unheadered ROM": unclear
 		}
+	// "The font file has a header", "the MSU-1 pack comes with one": what
+	// has the header is another thing, not the ROM (nor a patch, whose
+	// ROM it would be: "the music patch needs one with a header").
+	bool thing = false, rom = false, header = false;
+	for (size_t k = c.first; k <= c.last; k++)
+		header |= x.is(k, p_header);
+	for (size_t k = c.first; header && k > from && !x.is(k - 1, p_and); k--)
+		// A word of both ("file") is neither the ROM nor a patch.
+		thing |= x.is(k - 1, p_thing), rom |= x.is(k - 1, p_rom) != x.is(k - 1, p_file);
+	if (thing && !rom)
+		return points_neither;
 	// After it, a negation of what the ROM does: "headered ROMs will not
-	// work", "are not supported".
-	for (size_t k = c.last + 1; k < to; k++)
-		if (x.is(k, p_negation) && x.in_if[k] == x.in_if[c.first])
-			for (size_t a = k + 1; a < to && a <= k + 3; a++)
-				if (x.is(a, p_act)) {
-					turns++;
-					break;
-				}
+	// work", "are not supported", "startet nicht".
+	auto negated_acts = [&](size_t a0, size_t a1) {
+		for (size_t k = a0; k < a1; k++) {
+			if (!x.is(k, p_negation) || x.in_if[k] != x.in_if[c.first])
+				continue;
+			bool act = false;
+			for (size_t a = k + 1; a < a1 && a <= k + 3 && !act; a++)
+				act = x.is(a, p_act);
+			for (size_t a = k; !act && x.is(k, p_post_negation) && a > a0 && k - a < 3; a--)
+				act = x.is(a - 1, p_act);
+			turns += act;
+		}
+	};
+	negated_acts(c.last + 1, to);
+	// "With a headered ROM, the game freezes", "Sans header, ça ne marche
+	// pas", "The ROM, which has a header, crashes": a clause of "with",
+	// "without" or "which" before a comma, whose predicate is the clause
+	// after it.
+	if ((x.is(from, p_with) || x.is(from, p_without) || x.is(from, p_relative)) && x.punct(to, ',')) {
+		size_t b = to + 1, e = b;
+		while (e < x.t.size() && !x.boundary(e))
+			e++;
+		// "Without the header, use the other patch": another's ROM.
+		if (any_part(x, b, e, p_other) && any_part(x, b, e, p_file) && !names_one)
+			return points_neither;
+		if (!any_part(x, b, e, p_header) && !any_part(x, b, e, p_mark_with) && !any_part(x, b, e, p_mark_without)) {
+			negated_acts(b, e);
+			for (size_t k = b; k < e; k++)
+				failure |= x.is(k, p_failure) && x.in_if[k] == x.in_if[c.first];
+		}
+	}
 	// Japanese says what the ROM does after it: 使わないでください, 動きません.
 	if (c.ja_end || (c.first < x.t.size() && x.t[c.first].kind == 'j')) {
 		size_t end = c.ja_end ? c.ja_end : x.t[c.last].e;
@@ -943,6 +1227,15 @@ pointing reading_of(const sentence &x, const cue &c, bool names_one)
 		    any_in(f, from_byte, stop, ja.general) || any_in(f, from_byte, stop, ja.tools))
 			return points_neither;
 	}
+	// "The game, which crashes on headered ROMs, is fixed by this patch",
+	// "Without the patch, the game crashes on a headered ROM": a failure
+	// that the patch mends, or that comes of not patching, says nothing
+	// of what the patch needs.
+	if (failure)
+		for (size_t k = 0; k < x.t.size(); k++)
+			if (x.is(k, p_history) ||
+			    (x.is(k, p_without) && (x.is(k + 1, p_self) || (x.is(k + 1, p_mods) && x.is(k + 2, p_self)))))
+				return points_neither;
 	turns += failure;
 	return turns % 2 ? opposite(c.way) : c.way;
 }
@@ -1002,7 +1295,9 @@ bool neutral(const sentence &x)
 		if (x.is(i, p_or) && (headerish(x, i - 1) || headerish(x, i - 2)) &&
 		    (headerish(x, i + 1) || headerish(x, i + 2)))
 			return true;
-		if (x.is(i, p_or) && (x.is(i + 1, p_negation) || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
+		// "with a header or not", "or no header"; not "or it will not work".
+		bool or_not = x.is(i + 1, p_negation) && (x.boundary(i + 2) || headerish(x, i + 2) || headerish(x, i + 3));
+		if (x.is(i, p_or) && (or_not || (x.is(i - 1, p_with) && x.is(i + 1, p_without)) ||
 		                        (x.is(i - 1, p_without) && x.is(i + 1, p_with))))
 			return true;
 	}
@@ -1018,6 +1313,74 @@ bool thanks(const sentence &x)
 		if (x.is(i, p_thanks))
 			return true;
 	return any_in(x.fd.f, 0, x.fd.f.size(), japanese().thanks);
+}
+
+// "Unheadered ROM: no", "Header removed: yes": a key that is itself a
+// state, and its answer. A "no" turns what the key's cues say; a key of
+// the header word alone ("Header: none") is read by word_cues.
+void answer_key(const sentence &x, std::vector<cue> &cues)
+{
+	size_t n = x.t.size(), colon = 0;
+	while (colon < n && colon < 8 && !x.punct(colon, ':'))
+		colon++;
+	if (colon == 0 || colon >= n || colon >= 8)
+		return;
+	size_t v = colon + 1;
+	// "Headered: N/A": no answer, so the key says nothing.
+	if (x.word(v, "n") && x.punct(v + 1, '/') && x.word(v + 2, "a")) {
+		cues.erase(std::remove_if(cues.begin(), cues.end(), [&](const cue &c) { return c.last < colon; }), cues.end());
+		return;
+	}
+	// "Not compatible with: headered ROMs": a key that denies what its
+	// answer names.
+	bool denied = false;
+	for (size_t k = 0; k < colon; k++)
+		denied |= x.is(k, p_negation) && governs(x, k, 1, colon);
+	if (denied)
+		for (cue &c : cues)
+			if (c.first > colon)
+				c.way = opposite(c.way);
+	bool yes = x.is(v, p_yes), no = x.is(v, p_no);
+	if (v < n && x.t[v].kind == 'j') {
+		// ヘッダ付き：いいえ
+		const language &ja = japanese();
+		string_view rest = string_view(x.fd.f).substr(x.t[v].b);
+		while (!rest.empty() && (rest.back() == ' ' || rest.back() == '.'))
+			rest.remove_suffix(1);
+		if (rest.size() >= 3 && rest.substr(rest.size() - 3) == "。")
+			rest.remove_suffix(3);
+		yes = in_set(rest, ja.yes), no = in_set(rest, ja.no);
+		v = n;
+	}
+	if (yes == no || !(v + 1 >= n || x.boundary(v + 1)))
+		return;
+	for (cue &c : cues)
+		if (c.last < colon && no)
+			c.way = opposite(c.way);
+}
+
+// Whether a sentence speaks of this patch's ROM: an order to the user, or
+// what the reader's ROM ("your ROM") or this patch needs, does or is for
+// (what works, fails, is made for, is the original); a ROM tool's line
+// ("Header: None"). Anything else ("Headered ROMs are larger") may be
+// about ROMs in general.
+bool speaks_for_this(const sentence &x, bool ordered)
+{
+	if (ordered || main_instruction(x))
+		return true;
+	for (size_t i = 0; i < x.t.size(); i++)
+		if (x.is(i, p_yours) || x.is(i, p_self) || x.is(i, p_act) || x.is(i, p_failure) || x.is(i, p_have) ||
+		    x.is(i, p_lack) || x.is(i, p_needed) || x.is(i, p_to_patch) || x.is(i, p_original) ||
+		    x.is(i, p_database) || x.is(i, p_copier))
+			return true;
+	for (size_t i = 0; i < x.t.size() && i < 8; i++)
+		if (x.punct(i, ':'))
+			return true;
+	const language &ja = japanese();
+	const string &f = x.fd.f;
+	return any_in(f, 0, f.size(), ja.yours) || any_in(f, 0, f.size(), ja.selves) || any_in(f, 0, f.size(), ja.instructions) ||
+	       any_in(f, 0, f.size(), ja.failures) || any_in(f, 0, f.size(), ja.negations) ||
+	       any_in(f, 0, f.size(), ja.have);
 }
 
 // ---- Ties: which of the release's patches a statement names ----
@@ -1157,7 +1520,38 @@ struct reading {
 	const std::vector<name_info> &names;
 	std::vector<statement> out;
 	std::map<string, int> seen;
+	size_t lang = 0; // the language of the piece read, where a sentence's words do not tell
+	// Whether a sentence of this piece so far, or of the piece before,
+	// speaks of this patch's ROM: "Apply it to this ROM:" then "(exactly
+	// 1,572,864 bytes) No header."
+	bool about_before = false, about_here = false;
 };
+
+// A clause whose words are of another language than its sentence's by
+// this many more is read in its own: "Use a headered ROM, si no, no
+// funcionará".
+const unsigned clause_lead = 2;
+
+// Reads each token of a sentence in its language: the sentence's, told by
+// its words (the piece's where they do not tell), or its clause's.
+void read_languages(sentence &x, size_t otherwise)
+{
+	std::vector<unsigned> n;
+	count_languages(x.t, 0, x.t.size(), n);
+	size_t lang = most_of(n, 1, otherwise);
+	read_as(x.t, 0, x.t.size(), lang);
+	for (size_t from = 0; from < x.t.size();) {
+		size_t to = from;
+		while (to < x.t.size() && !x.boundary(to))
+			to++;
+		std::fill(n.begin(), n.end(), 0);
+		count_languages(x.t, from, to, n);
+		size_t own = most_of(n, clause_lead, lang);
+		if (own != lang)
+			read_as(x.t, from, to, own);
+		from = to + 1;
+	}
+}
 
 // How many statements of one reading (way, kind, ties) are kept, and how
 // many in all: repeats add nothing, and a text of millions of them must
@@ -1172,22 +1566,44 @@ void read_sentence(string_view s, reading &r)
 	const string &f = x.fd.f;
 	// Most sentences name no header, in any language, and state no size:
 	// they are passed over before they are read word by word.
+	// The words that may begin a cue, each once over the languages.
+	static const std::vector<string_view> starts = [] {
+		std::vector<string_view> v;
+		for (const language &l : languages)
+			for (const word_set *set : {&l.header, &l.databases, &l.copiers})
+				for (string_view w : *set)
+					if (w.find("he") == string_view::npos && std::find(v.begin(), v.end(), w) == v.end())
+						v.push_back(w);
+		return v;
+	}();
 	bool maybe = f.find("he") != string::npos || f.find("hdr") != string::npos;
-	for (const language &l : languages)
-		maybe = maybe || any_in(f, 0, f.size(), l.header);
+	for (size_t k = 0; !maybe && k < starts.size(); k++)
+		maybe = f.find(starts[k]) != string::npos;
 	for (size_t i = 0; !maybe && i < f.size(); i++)
 		maybe = digit(f[i]);
-	if (!maybe)
+	// "This patch was created for an original ROM that has:": a sentence
+	// of no cue that leads into what follows may say it is of this
+	// patch's ROM. The others are passed over unread.
+	if (!maybe && s.back() != ':')
 		return;
 	x.t = tokenize(f);
+	read_languages(x, r.lang);
 	x.in_if.assign(x.t.size(), 0);
+	if (!maybe) {
+		r.about_here |= speaks_for_this(x, order(x) != points_neither);
+		return;
+	}
 	std::vector<cue> cues;
 	word_cues(x, cues);
 	japanese_cues(x, cues);
 	size_cues(x, cues);
+	answer_key(x, cues);
 	bool conditional = mark_conditions(x);
 	pointing ordered = points_neither;
-	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first]; })) {
+	// An order is read where no condition names a header, though one may
+	// give a size: "If the size is 2,097,664 bytes, your ROM has a header;
+	// remove it."
+	if (!conditional || std::none_of(cues.begin(), cues.end(), [&](const cue &c) { return x.in_if[c.first] && !c.size; })) {
 		// An order under a condition about no header ("if you use ZSNES")
 		// is an order only to those it speaks to.
 		bool tool = false;
@@ -1196,6 +1612,7 @@ void read_sentence(string_view s, reading &r)
 		if (!tool)
 			ordered = order(x);
 	}
+	r.about_here |= speaks_for_this(x, ordered != points_neither || conditional);
 	if ((cues.empty() && ordered == points_neither) || question(s) || neutral(x) || thanks(x))
 		return;
 	bool names_one = !ties(x, r.names, false).empty();
@@ -1213,6 +1630,18 @@ void read_sentence(string_view s, reading &r)
 			if (c.size)
 				continue;
 			pointing w = reading_of(x, c, names_one);
+			// "It only boots unless your ROM has a header": the ROM it
+			// boots with is the other. "Except" says so only of the ROM
+			// right after it ("except headered ones"), not of something
+			// else's ("except the intro when using a headered ROM").
+			if (x.in_if[c.first] == in_unless) {
+				size_t k = c.first;
+				while (k > 0 && x.in_if[k - 1] == in_unless && !x.is(k, p_unless) && !x.is(k, p_except))
+					k--;
+				if (x.is(k, p_except) && c.first - k > 4)
+					continue;
+				w = opposite(w);
+			}
 			if (w == points_neither)
 				continue;
 			bool remove = main_verb(x, p_removal), add = main_verb(x, p_addition);
@@ -1222,7 +1651,8 @@ void read_sentence(string_view s, reading &r)
 				votes.push_back({points_with, false, c.first, c.last, c.verb});
 			else if (!remove && !add && instruction && !ties(x, r.names, true).empty())
 				votes.push_back({w, false, c.first, c.last, c.verb}), tied_by_condition = true;
-			else if (!remove && !add && !instruction && outcome(x) != points_neither)
+			else if (!remove && !add && (!instruction || x.in_if[c.first] == in_unless) &&
+			         outcome(x) != points_neither)
 				// "It won't work if your ROM has a header": for the ROM without.
 				votes.push_back({outcome(x) == points_with ? w : opposite(w), false, c.first, c.last, c.verb});
 			continue;
@@ -1256,6 +1686,7 @@ void read_sentence(string_view s, reading &r)
 		size &= v.size;
 	}
 	statement st{votes[0].way, quote(s, x.fd.at[around]), ties(x, r.names, tied_by_condition), size};
+	st.about = r.about_before || r.about_here;
 	// "If you have Rev 1, apply fix_rev1.ips to a headered copy": a patch
 	// this release does not hold, whose ROM says nothing of this one's.
 	st.names_other = st.tied.empty() && !names_one && names_ips_file(x.fd.f);
@@ -1578,7 +2009,7 @@ bool condition_line(string_view l)
 	for (char &c : w)
 		c = char(tolower(static_cast<unsigned char>(c)));
 	for (const language &lang : languages)
-		if (lang.spaced && in_set(w, lang.conditions))
+		if (lang.spaced && (in_set(w, lang.conditions) || in_set(w, lang.unlesses) || in_set(w, lang.excepts)))
 			return true;
 	return false;
 }
@@ -1617,6 +2048,7 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		infos.push_back({f.f, parts_of(f.f)});
 	}
 	reading r{infos, {}, {}};
+	std::vector<string> units;
 	string unit;
 	int unit_named = -1; // the patch the piece names, if any
 	bool after_table = false;
@@ -1650,7 +2082,8 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 		if (l.empty() || separator(l) || after_table || table || list_item(l) || key_line(l) ||
 		    names_line(l, infos) || condition_line(l) || (named >= 0 && unit_named >= 0 && named != unit_named) ||
 		    unit.size() > unit_max) {
-			read_unit(unit, r);
+			if (!unit.empty())
+				units.push_back(std::move(unit));
 			unit.clear();
 			unit_named = -1;
 		}
@@ -1664,8 +2097,68 @@ std::vector<statement> readme_statements(const std::string &utf8, const std::vec
 			unit += ' ';
 		unit.append(l);
 	}
-	read_unit(unit, r);
+	if (!unit.empty())
+		units.push_back(std::move(unit));
+	// The language of each piece, by its words, or the text's where they
+	// do not tell: "Header: none" is read in the language around it.
+	std::vector<std::vector<unsigned>> counts(units.size());
+	std::vector<unsigned> all(spaced().size(), 0);
+	for (size_t u = 0; u < units.size(); u++) {
+		count_languages(units[u], counts[u]);
+		for (size_t l = 0; l < all.size(); l++)
+			all[l] += counts[u][l];
+	}
+	size_t text_lang = most_of(all, 1, fallback_language());
+	for (size_t u = 0; u < units.size(); u++) {
+		r.lang = most_of(counts[u], 1, text_lang);
+		r.about_before = r.about_here;
+		r.about_here = false;
+		read_unit(units[u], r);
+	}
 	return std::move(r.out);
+}
+
+hash_words hash_words_of(const std::string &utf8)
+{
+	sentence x{utf8, fold(utf8), {}, {}, {}, {}};
+	const string &f = x.fd.f;
+	x.t = tokenize(f);
+	read_languages(x, fallback_language());
+	x.in_if.assign(x.t.size(), 0);
+	const language &ja = japanese();
+	size_t n = x.t.size();
+	// A thanks is to another group; a changelog's line is of an old version.
+	if (thanks(x) || any_part(x, 0, n, p_not_roms) || any_part(x, 0, n, p_history) ||
+	    any_in(f, 0, f.size(), ja.not_roms) || any_in(f, 0, f.size(), ja.history))
+		return hash_not_rom;
+	// "Bad dump", "does not work", "do not use", "n'utilisez pas".
+	bool avoid = any_part(x, 0, n, p_avoid) || any_part(x, 0, n, p_failure) || any_in(f, 0, f.size(), ja.avoid);
+	for (size_t k = 0; k < n && !avoid; k++) {
+		if (!x.is(k, p_negation))
+			continue;
+		for (size_t a = k + 1; a < n && a <= k + 4 && !avoid; a++)
+			avoid = x.is(a, p_act);
+		for (size_t a = k; x.is(k, p_post_negation) && a > 0 && k - a < 3 && !avoid; a--)
+			avoid = x.is(a - 1, p_act);
+	}
+	if (avoid)
+		return hash_avoid;
+	if (any_part(x, 0, n, p_original) || any_in(f, 0, f.size(), ja.originals))
+		return hash_original;
+	// An order names the ROM to patch: "apply it to the English ROM".
+	for (size_t k = 0; k < n; k++)
+		if (x.is(k, p_instruction) && x.is(k, p_act))
+			return hash_unsaid;
+	// "Translated ROM", "ROM traducida:", "Patched CRC32": a word of the
+	// result beside the ROM, or before a colon or a hash's label.
+	for (size_t k = 0; k < n; k++)
+		if (x.is(k, p_result) && ((k > 0 && x.is(k - 1, p_rom)) || x.is(k + 1, p_rom) || x.punct(k + 1, ':') ||
+		                          (k + 1 < n && x.text(k + 1).substr(0, 3) == "crc") || x.word(k + 1, "md5") ||
+		                          x.text(k + 1).substr(0, 3) == "sha"))
+			return hash_result;
+	if (any_in(f, 0, f.size(), ja.results))
+		return hash_result;
+	return hash_unsaid;
 }
 
 string spaces_folded(const string &text, const char *spaces)

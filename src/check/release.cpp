@@ -42,6 +42,11 @@ const rule_row release_rules[] = {
 	// another than this one.
 	{"readme statement for several patches", 1,
 	 "the release's own words, tied to no patch, beside a patch that points the other way"},
+	// "Headered ROMs are larger", "* NO header": words that give no order,
+	// name no patch nor the reader's ROM, and say nothing the patch needs
+	// or does, may speak of ROMs in general.
+	{"readme statement of no ROM in particular", 2,
+	 "the release's own words, which do not say they are of this patch's ROM"},
 };
 static_assert(sizeof release_rules / sizeof *release_rules == n_release_rules, "a row for every rule");
 
@@ -341,6 +346,19 @@ static twin_outcome twin(std::vector<vote> &votes, const item &it, const sample 
 	return twin_apart;
 }
 
+// A document's text (a .docx is read whole) as far as a plain readme's
+// bytes are read: text_cap, cut on a character's boundary.
+static std::string &capped(std::string &text)
+{
+	if (text.size() > text_cap) {
+		size_t cut = text_cap;
+		while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+			cut--;
+		text.resize(cut);
+	}
+	return text;
+}
+
 // A readme's statements that speak for this patch (index 0 of the names):
 // those tied to it, or where none is, those tied to no patch nor to an IPS
 // file the release does not hold (unless the release names its patches by
@@ -371,9 +389,15 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 	const statement *s = first[0] ? first[0] : first[1];
 	if (!s)
 		return;
-	// Words over a size, where the readme has both: they say more.
+	// Words over a size, where the readme has both: they say more; and
+	// words of this patch's ROM over words of none in particular.
 	for (const statement &t : use)
 		if (t.way == s->way && !t.size) {
+			s = &t;
+			break;
+		}
+	for (const statement &t : use)
+		if (t.way == s->way && t.about && !s->about) {
 			s = &t;
 			break;
 		}
@@ -392,6 +416,8 @@ static void readme(release_view &v, notes &n, const item &it, const std::string 
 			if (against)
 				rule = rule_readme_shared;
 		}
+	if (s->tied.empty() && !s->about && rule != rule_readme_shared)
+		rule = rule_readme_general;
 	v.votes.push_back({s->way, rule, it.path + ": " + quoted(s->text)});
 }
 
@@ -616,7 +642,7 @@ static release_view read_with(const release_file &patch, const std::vector<relea
 		else if (!scope)
 			n.add(it.path, "in the folder of other patches: not read for this one");
 		else
-			readme(v, n, it, text, names, paths, marks, twin_mode);
+			readme(v, n, it, capped(text), names, paths, marks, twin_mode);
 	}
 	v.votes.insert(v.votes.end(), lined_votes.begin(), lined_votes.end());
 	n.take(lined_notes);

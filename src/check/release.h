@@ -44,6 +44,7 @@ enum release_rule_id {
 	rule_marker_twin,    // a header marker in the name, beside a twin of the other marker
 	rule_marker,         // a header marker in the name, with no twin
 	rule_readme_shared,  // a readme's untied statement, where another patch it speaks for points the other way
+	rule_readme_general, // a readme's statement that does not say it is of this patch's ROM
 	n_release_rules
 };
 // Each with its name, weight (3 strong, 2 fair, 1 weak: only 3 can decide)

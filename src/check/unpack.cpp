@@ -482,12 +482,17 @@ bool unpack_other(const unsigned char *p, size_t n, std::vector<archive_file> &f
 	uint64_t total = 0, passed = 0;
 	int r;
 	while ((r = L.archive_read_next_header(a, &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
-		if (L.archive_entry_filetype(e) != AE_IFREG)
+		// Some 7z archives list their files with no type at all: such an
+		// entry is read when its name is a file's, not a folder's.
+		unsigned type = unsigned(L.archive_entry_filetype(e));
+		if (type != AE_IFREG && type != 0)
 			continue;
 		const char *utf8 = L.archive_entry_pathname_utf8(e), *raw = L.archive_entry_pathname(e);
 		std::string path = utf8 ? entry_name(reinterpret_cast<const unsigned char *>(utf8), strlen(utf8), true)
 		                 : raw  ? entry_name(reinterpret_cast<const unsigned char *>(raw), strlen(raw), false)
 		                        : "";
+		if (type == 0 && (path.empty() || path.back() == '/'))
+			continue;
 		if (nothing_of_the_release(path))
 			continue;
 		if (files.size() == files_most)

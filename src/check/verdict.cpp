@@ -918,6 +918,10 @@ static void gather(evidence &e, const piece &rec)
 			// make it two (a page of zeros to read, then one to write).
 			e.written[r * (region / 64)] = 0;
 		}
+	for (uint32_t i = first; i < end && i < header_size; i++) {
+		uint64_t b = uint64_t(1) << (i & 63);
+		e.low_nonzero[i >> 6] = byte_at(rec, i) ? e.low_nonzero[i >> 6] | b : e.low_nonzero[i >> 6] & ~b;
+	}
 	// A copier header holds the ROM's size at 0 and 1, flags at 2 and its
 	// id AA BB 04 at 8 to 10.
 	if (first <= 8 && end > 10 && byte_at(rec, 8) == 0xAA && byte_at(rec, 9) == 0xBB && byte_at(rec, 10) == 0x04)
@@ -1149,7 +1153,7 @@ struct landing {
 // What judge counts once from the facts, for the rules to read.
 struct measures {
 	const evidence &e;
-	// The bytes written below 0x200, and those of them past 10.
+	// The bytes written below 0x200, and those of them past 10 not zero.
 	uint64_t low = 0, low_code = 0;
 	span low_span = {0, 0};
 	uint32_t low_code_first = 0;
@@ -1169,7 +1173,7 @@ static void measure(measures &m)
 			if (m.low++ == 0)
 				m.low_span.first = i;
 			m.low_span.last = i;
-			if (i > 10 && m.low_code++ == 0)
+			if (i > 10 && (e.low_nonzero[i >> 6] >> (i & 63) & 1) && m.low_code++ == 0)
 				m.low_code_first = i;
 		}
 	m.bank_starts.with = count_bank_starts(e, with_header.shift);
@@ -1478,7 +1482,9 @@ static const rule rules[] = {
 	// has no reason to put AA BB 04 at its very start. 2, 0, 0%.
 	{{"copier id", 3}, false, writes_copier_id},
 	// Past byte 10 a copier header holds only zeros: what a patch writes
-	// there is code or data of a file without one. 9, 0, and 4.4% of the
+	// there other than zeros is code or data of a file without one; a
+	// patch that writes a whole copier header (its id and zeros) does not
+	// count. 9, 0, and 4.4% of the
 	// chance frames (moved down, a patch writes there), so only fair.
 	{{"below 0x200", 2}, false, writes_low_code},
 	// Not evidence, but the user should know what converting loses.

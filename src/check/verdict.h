@@ -85,6 +85,9 @@ struct evidence {
 	uint32_t first = UINT32_MAX; // the first byte written
 
 	sighting copier_id;  // AA BB 04 at 8 to 10, a copier header's id
+	// The bytes below 0x200 whose last write was not zero: a copier header
+	// holds zeros there, so a patch that writes them writes what it holds.
+	uint64_t low_nonzero[8] = {};
 	sighting ines;       // "NES" and 1A at 0: a NES ROM's header
 	// Small writes into each part of the internal header, under each map and
 	// each reading; the checksum part counts a write only when its checksum
