@@ -5,53 +5,16 @@
 // resident sizes. The ROM and the patches are made here, once, in DIR.
 // Usage: delta APPLY FLOOR DIR ROUNDS
 #include "delta_patch.h"
+#include "measure.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct timing {
-	double seconds;
-	long rss_kib;
-};
-
-timing measure(std::vector<std::string> args)
-{
-	std::vector<char *> argv;
-	for (std::string &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t fa;
-	posix_spawn_file_actions_init(&fa);
-	posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-	timespec t0, t1;
-	clock_gettime(CLOCK_MONOTONIC, &t0);
-	pid_t pid;
-	if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-		fprintf(stderr, "delta: cannot run %s\n", argv[0]);
-		exit(1);
-	}
-	int ws;
-	rusage ru;
-	wait4(pid, &ws, 0, &ru);
-	clock_gettime(CLOCK_MONOTONIC, &t1);
-	posix_spawn_file_actions_destroy(&fa);
-	if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
-		fprintf(stderr, "delta: %s failed\n", argv[0]);
-		exit(1);
-	}
-	return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9, ru.ru_maxrss};
-}
 
 void put(const std::string &path, const std::string &bytes)
 {
@@ -117,9 +80,9 @@ int main(int argc, char **argv)
 		long rss = 0, floor_rss = 0;
 		for (int k = 0; k < rounds; k++) {
 			unlink(out.c_str());
-			timing a = measure({apply, r.patch, r.rom, out});
+			timing a = measure({apply, r.patch, r.rom, out}, "/dev/null");
 			unlink(out.c_str());
-			timing f = measure({floor, r.patch, r.rom, out});
+			timing f = measure({floor, r.patch, r.rom, out}, "/dev/null");
 			ratios.push_back(a.seconds / f.seconds);
 			rss = std::max(rss, a.rss_kib), floor_rss = std::max(floor_rss, f.rss_kib);
 		}
