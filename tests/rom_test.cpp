@@ -413,6 +413,11 @@ const text_case texts[] = {
 	 {"CRC32 99999999 base unsaid"}},
 	{"another file by its name less its extension", "* Game-rev1 section:\n  Apply to this ROM: CRC32: 99999999\n",
 	 {"CRC32 99999999 base unsaid game-rev1.ips"}},
+	// A hash far into a long line is looked at in the window around it:
+	// its file name is the one just before it, not one at its offset in
+	// the whole line (which once read past the window's end).
+	{"a patch's file name far into a long line", std::string(500, 'x') + " Patch.ips CRC32: 88888888\n",
+	 {"CRC32 88888888 none unsaid"}},
 };
 
 TEST(hashes, which_rom_each_names)

@@ -350,6 +350,7 @@ static std::string only_revision(const std::string &low)
 // or an archive, named by its file name just before the hash.
 static bool names_a_file(const std::string &low, size_t at)
 {
+	at = std::min(at, low.size());
 	size_t from = at > 48 ? at - 48 : 0;
 	std::string window = low.substr(from, at - from);
 	for (const char *ext : {".ips", ".bps", ".ups", ".zip", ".7z", ".rar"}) {
@@ -534,7 +535,7 @@ std::vector<named_hash> hashes_in_text(const std::string &utf8, const std::vecto
 		}
 		// Its own sentence's words are quoted where they gave its role.
 		bool own_words = h.role != before_words;
-		if (names_a_file(line_low, f.from))
+		if (names_a_file(line_low, at_hash))
 			h.role = role_none;
 		// The header's state: said on the hash's own line ("CRC: F9171003,
 		// NO HEADER"), or else in the words before it.
