@@ -186,8 +186,9 @@ TEST(fit, the_result_checked_at_each_reading)
 	bytes m = hack(bed::edits, 8, true);
 	std::string p = patch_for(m, bed::differ, true);
 	bytes rom = game().game;
-	rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), rom.data(), rom.size(),
-	                    {result_crc(m)});
+	// The hashes outlive the fit, which points into them.
+	const std::vector<named_hash> named = {result_crc(m)};
+	rom_fit f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), rom.data(), rom.size(), named);
 	EXPECT_TRUE(f.at.with.writes_sum && f.at.with.sum_known && f.at.with.sum_good);
 	EXPECT_TRUE(f.at.without.sum_known && !f.at.without.sum_good);
 	EXPECT_EQ(f.at.with.result, 1);
@@ -196,8 +197,7 @@ TEST(fit, the_result_checked_at_each_reading)
 	EXPECT_EQ(f.at.without.result, 0);
 	// On the ROM with the header, the same.
 	bytes headered = bed::with_header(game().game);
-	f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), headered.data(), headered.size(),
-	            {result_crc(m)});
+	f = fit_rom(reinterpret_cast<const unsigned char *>(p.data()), p.size(), headered.data(), headered.size(), named);
 	EXPECT_TRUE(f.at.with.sum_good && !f.at.without.sum_good);
 	EXPECT_EQ(f.at.with.result, 1);
 	EXPECT_EQ(f.way, points_with);

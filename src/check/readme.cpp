@@ -530,10 +530,15 @@ void word_cues(const sentence &x, std::vector<cue> &cues)
 		                          (x.is(i, p_copier_name) && x.is(i + 1, p_rom)))) {
 			size_t first = i, last = i;
 			// "SMC-Format" is both in one word.
+			// "SMC format ROM", "format SMC", "format of SMC": the cue
+			// spans the format's word where there is one; a Japanese
+			// format or a copier's name before "ROM" is the word alone.
 			if (!x.is(i, p_format) && (x.is(i + 1, p_format) || x.is(i + 1, p_rom)))
 				last = i + 1;
-			else if (!x.is(i, p_format))
-				first = x.is(i - 1, p_format) ? i - 1 : i - 2;
+			else if (!x.is(i, p_format) && i > 0 && x.is(i - 1, p_format))
+				first = i - 1;
+			else if (!x.is(i, p_format) && i > 1 && x.is(i - 2, p_format))
+				first = i - 2;
 			cues.push_back({points_with, false, first, last, false});
 			continue;
 		}
