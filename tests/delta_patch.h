@@ -214,7 +214,8 @@ inline delta_applied apply_bps_test(const std::string &p, const std::string &sou
 			at += len;
 			break;
 		default: {
-			if (!read_number(p, at, end, d))
+			// A step past any file is refused before it is added.
+			if (!read_number(p, at, end, d) || (d >> 1) > (uint64_t(1) << 40))
 				return r;
 			int64_t &c = (a & 3) == 2 ? src_at : out_at;
 			c += d & 1 ? -int64_t(d >> 1) : int64_t(d >> 1);
