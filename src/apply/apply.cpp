@@ -4,6 +4,7 @@
 #include "detop.h"
 #include "ips_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 apply_row row_of(bool made_with, bool rom_with)
@@ -12,6 +13,10 @@ apply_row row_of(bool made_with, bool rom_with)
 		return row_as_is;
 	return made_with ? row_drop_header : row_past_header;
 }
+
+// The farthest an IPS record reaches: its offset's 24 bits, its 16-bit
+// length, and the header the ROM may keep in front.
+static const size_t ips_reach = (size_t(1) << 24) + 0xFFFF + header_size;
 
 apply_end apply_records(reader &r, std::vector<unsigned char> &rom, apply_row row, applied_patch &a)
 {
@@ -46,9 +51,14 @@ apply_end apply_records(reader &r, std::vector<unsigned char> &rom, apply_row ro
 			off += header_size;
 		}
 		// A record past the end grows the file, with zeros up to it, as a
-		// file written past its end does.
-		if (off + rec->len > rom.size())
-			rom.resize(size_t(off + rec->len));
+		// file written past its end does; room for more is made at twice
+		// the size, but never past the farthest an IPS patch can write.
+		if (off + rec->len > rom.size()) {
+			size_t end = size_t(off + rec->len);
+			if (end > rom.capacity())
+				rom.reserve(std::max(end, std::min(2 * rom.capacity(), ips_reach)));
+			rom.resize(end);
+		}
 		if (rec->is_rle)
 			memset(rom.data() + off, rec->payload[0], rec->len);
 		else

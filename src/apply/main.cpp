@@ -472,10 +472,11 @@ static bool release_of(const std::vector<const char *> &names, const std::vector
 	return true;
 }
 
-// An IPS patch, its bytes' evidence in e: judged with its release, then
-// applied to the ROM where its records fall in it.
+// An IPS patch, its bytes judged (bytes; writes_ines: it writes a NES
+// ROM's header): judged with its release too, then applied to the ROM where
+// its records fall in it.
 static int run_ips(const std::vector<const char *> &names, const std::vector<std::string> &release, int made_for,
-                   bool force, const evidence &e, const ips_source &src)
+                   bool force, const judgement &bytes, bool writes_ines, const ips_source &src)
 {
 	uint64_t rom_size = 0;
 	static rom_identity id; // large: the identity's sums
@@ -496,11 +497,11 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 	}
 	// The patch's own name is evidence too, with a release or without.
 	release_view view = read_release(pr.patch, pr.files);
-	view.ines = view.ines || e.ines.count;
-	judgement j = combine(judge(e), view);
+	view.ines = view.ines || writes_ines;
+	judgement j = combine(bytes, view);
 	static char text[shown_max];
 	rom_header h = header_of(rom_size);
-	bool nes = id.skip == 16 || e.ines.count;
+	bool nes = id.skip == 16 || writes_ines;
 	std::vector<named_hash> named;
 	if (!release.empty() || src.inside)
 		named = release_hashes(pr.patch, pr.files);
@@ -588,7 +589,7 @@ static int run_ips(const std::vector<const char *> &names, const std::vector<std
 	// A patch that writes a NES ROM's header at 0 is for a NES ROM, which
 	// begins with one: on any other it would write that header over the
 	// game's first bytes.
-	if (e.ines.count && !id.ines) {
+	if (writes_ines && !id.ines) {
 		if (!force)
 			return fail(exit_not_named, "nothing written: the patch writes a NES ROM's iNES header, and ROM %s "
 			                            "begins with none: not the ROM the patch is for; --force writes it all the "
@@ -734,10 +735,18 @@ static int run_release(const std::vector<const char *> &names, const std::vector
 	shown((std::string(names[0]) + ": " + me.path).c_str(), patch_name, sizeof patch_name);
 	if (is_delta(me.bytes))
 		return run_delta(names, release, me.bytes, made_for, force);
-	evidence e;
-	if (gather_bytes(me.bytes.data(), me.bytes.size(), e) < 0)
-		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(errno));
-	return run_ips(names, release, made_for, force, e, {&inside, chosen[0]});
+	// The bytes' evidence is let go of once judged, before the ROM is read:
+	// the two are never held at once.
+	judgement bytes;
+	bool writes_ines;
+	{
+		evidence e;
+		if (gather_bytes(me.bytes.data(), me.bytes.size(), e) < 0)
+			return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(errno));
+		bytes = judge(e);
+		writes_ines = e.ines.count > 0;
+	}
+	return run_ips(names, release, made_for, force, bytes, writes_ines, {&inside, chosen[0]});
 }
 
 static int run(int argc, char **argv)
@@ -809,31 +818,40 @@ static int run(int argc, char **argv)
 		close_file(pfd);
 		return say(stderr, exit_trouble, "patch and standard output are the same file: %s", patch_name);
 	}
-	evidence e;
-	int got = gather_patch(pfd, e);
-	int err = errno;
-	close_file(pfd);
-	if (got < 0)
-		return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+	// The bytes' evidence is let go of once judged, before the ROM is read:
+	// the two are never held at once.
+	judgement bytes{cannot_tell, {}};
+	bool writes_ines = false;
+	int got;
+	{
+		evidence e;
+		got = gather_patch(pfd, e);
+		int err = errno;
+		close_file(pfd);
+		if (got < 0)
+			return fail(exit_trouble, "cannot read patch %s: %s", patch_name, strerror(err));
+		if (got == 0)
+			bytes = judge(e), writes_ines = e.ines.count > 0;
+	}
 	if (got > 0 && is_archive(names[0]))
 		return run_release(names, release, wanted, made_for, force);
 	if (wanted)
 		return fail(exit_trouble, "--patch names a patch in a release's archive, and %s is none", patch_name);
 	if (got > 0) {
 		// A BPS or UPS patch, held whole: it is read from end to start.
-		std::vector<unsigned char> bytes;
-		if (!load_patch_file(names[0], bytes))
+		std::vector<unsigned char> held;
+		if (!load_patch_file(names[0], held))
 			return fail(exit_trouble, "cannot read patch %s: %s", patch_name,
 			            errno == EFBIG ? "larger than 256 MiB: no patch of a ROM is" : strerror(errno));
-		if (is_delta(bytes))
-			return run_delta(names, release, bytes, made_for, force);
-		if (is_vcdiff(bytes))
+		if (is_delta(held))
+			return run_delta(names, release, held, made_for, force);
+		if (is_vcdiff(held))
 			return fail(exit_trouble, "patch %s is an xdelta (VCDIFF) patch, which ips-apply does not apply: "
 			            "apply it with xdelta3", patch_name);
 		return fail(exit_trouble, "not an IPS, BPS or UPS patch: %s begins with none of PATCH, BPS1, UPS1",
 		            patch_name);
 	}
-	return run_ips(names, release, made_for, force, e, {});
+	return run_ips(names, release, made_for, force, bytes, writes_ines, {});
 }
 
 int main(int argc, char **argv)
