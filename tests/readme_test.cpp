@@ -564,6 +564,12 @@ const language_case labelled_first[] = {
 	{"labelled first", "ja", "ROMにヘッダが付いている場合は、取り除いてからパッチを当ててください。", "without"},
 	{"labelled first", "ja", "ヘッダーありのROMを使用してください。", "with"},
 	{"labelled first", "ja", "フォントのデータにはヘッダが付いています。", ""},
+	// Five more, labelled before a later first run (all five read as labelled).
+	{"labelled first", "fr", "Ce patch ne fonctionne pas avec une ROM sans en-tête.", "with"},
+	{"labelled first", "en", "Header size info: most SNES ROMs from the 90s carried a 512-byte header.", ""},
+	{"labelled first", "de", "Die Patch-Datei ist 1.048.576 Bytes groß.", ""},
+	{"labelled first", "en", "If you are using the Japanese version 1.1 with a header, use patch_v11_h.ips instead.", ""},
+	{"labelled first", "en", "Do not remove the header before applying.", "with"},
 };
 
 TEST(readme, lines_labelled_before_they_were_read)
