@@ -258,6 +258,11 @@ static int check_delta(const char *patch_name, const unsigned char *p, size_t n,
 	if (!read_delta(p, n, d))
 		return trouble("not-ips", say(stdout, exit_trouble, "patch %s is cut short: it ends inside its header",
 		                              patch_name));
+	// A cut or damaged patch says nothing true of its source: its last
+	// bytes are then no CRC32s.
+	if (crc32_add(0, p, n - 4) != d.patch_crc)
+		return trouble("not-ips", say(stdout, exit_trouble, "patch %s is damaged or cut short: its bytes are not "
+		                                                     "what its own CRC32 says", patch_name));
 	const char *kind = delta_name(d);
 	delta_fit fit;
 	bool fitted = rom.name && rom.id.hashed;
